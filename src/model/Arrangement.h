@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/Block.h"
+#include "model/EncryptedArrangement.h"
+
+#include <memory>
+#include <vector>
+
+/** One song structure: name, genre, the author's text, the block row and one
+    length per block type, with its share key cached beside it.
+
+    The audio thread copies blocks and lengths of the current arrangement while
+    the editor changes them: every change of blocks or lengths happens under
+    lock, and the destructor sets destroyed under lock before anything is freed.
+*/
+class Arrangement
+{
+public:
+    static constexpr int maxBlocks = 32;
+
+    /** The user text that stands for this arrangement's own userName in encryptRAW. */
+    static const juce::String ownUserName;
+
+    Arrangement (const juce::String& name, Genre genre,
+                 const std::vector<Block::Type>& types, const std::vector<Length>& lengths);
+    Arrangement (const Arrangement& other);
+    Arrangement& operator= (const Arrangement&) = delete;
+    ~Arrangement();
+
+    /** The share key of this arrangement, with userText ("@!" for userName) in its user field. */
+    juce::String encryptRAW (juce::String userText) const;
+
+    /** Refreshes the cached key from the current content and returns it (still owned here). */
+    EncryptedArrangement* encrypt();
+
+    /** Replaces the content with what key holds. Returns 0 on success; 1 when the
+        key is invalid or does not describe a conforming arrangement (a digit out
+        of range, a genre outside the six, more than 32 blocks, not exactly eight
+        lengths); 2 when a list is empty. On failure nothing here changes. */
+    int decrypt (const EncryptedArrangement& key);
+
+    /** Pairs a flat left, right, left, right ... list into heights; a trailing odd value is dropped. */
+    std::vector<Block::Height> rawToHeights (const std::vector<int>& raw) const;
+
+    /** Bars of one block of the given type. */
+    int barsOf (Block::Type type) const;
+
+    /** Total length of the block row in bars. */
+    int totalBars() const;
+
+    juce::String name;
+    Genre genre = Genre::PopRockDisco;
+    juce::String userName;
+    std::vector<Block> blocks;
+    std::vector<Length> lengths;
+    std::unique_ptr<EncryptedArrangement> encrypted;
+    bool modified = false;
+    mutable juce::SpinLock lock;
+    bool destroyed = false;
+};
+
+namespace Arrangements
+{
+/** The thirteen-block arrangement every new session starts with. */
+Arrangement getDefaultArrangement (Genre genre);
+
+/** A single Chorus block with the default lengths. */
+Arrangement getEmptyArrangement (Genre genre);
+
+/** The 64 arrangements that ship with the program, built once on first use. */
+const std::vector<Arrangement>& getIncludedArrangements();
+} // namespace Arrangements

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/Block.h"
+#include "model/Encryption.h"
+
+#include <vector>
+
+/** The digit lists packed into the numbers of a share key. Each value v is
+    stored as the digit v + 1, so no digit is ever 0 and a list never loses
+    its leading entries; the first value is the least significant digit. */
+namespace KeyDigits
+{
+enum Result
+{
+    ok = 0,
+    outOfRange = 1,
+    empty = 2
+};
+
+/** Packs values (each 0 to base - 2) into one number. */
+Encryption::BigInt encode (const std::vector<int>& values, int base);
+
+/** Unpacks a number into values, each of which must lie in 0 .. numValues - 1. */
+Result decode (Encryption::BigInt number, int base, int numValues, std::vector<int>& values);
+} // namespace KeyDigits

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+/** The host transport as last published by any instance's audio thread; one
+    per process, shared by every instance through a SharedResourcePointer. */
+struct GlobalDawInfo
+{
+    std::atomic<bool> isPlaying { false };
+    std::atomic<double> bpm { 120.0 };
+    std::atomic<double> position { 0.0 };
+};
+
+/** Transport and levels as last seen by one instance's audio thread. Every field
+    is a single atomic: readers may see a new position with the previous tempo. */
+struct DawInfo
+{
+    juce::SharedResourcePointer<GlobalDawInfo> globalInfo;
+
+    std::atomic<bool> isPlaying { false };
+    std::atomic<double> bpm { 120.0 };        // always within 12..360 once taken from the host
+    std::atomic<double> position { 0.0 };     // bars from the song start, clamped to the song
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+
+    static constexpr double minBpm = 12.0;
+    static constexpr double maxBpm = 360.0;
+    static constexpr double defaultBpm = 120.0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "plugin/DawInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+/** The audio processor the host creates for every instance of the plug-in. */
+class VelarinAudioProcessor : public juce::AudioProcessor
+{
+public:
+    using DawInfo = ::DawInfo;
+    using GlobalDawInfo = ::GlobalDawInfo;
+
+    VelarinAudioProcessor();
+    ~VelarinAudioProcessor() override;
+
+    const juce::String getName() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    double getTailLengthSeconds() const override;
+
+    bool hasEditor() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    static const juce::String productName;
+    static const juce::String programName;
+
+    DawInfo dawInfo;
+    float meterRelease = 0.0f;
+    float meterAttack = 0.0f;
+    std::vector<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>> gainSmoothers;
+
+private:
+    /** The tempo the play head reports, clamped to 12..360; 120 without one. */
+    double readHostTempo() const;
+
+    // Mute smoothing time in seconds until the instance state carries its own.
+    double smoothingSeconds = 0.001;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelarinAudioProcessor)
+};
