@@ -1,0 +1,45 @@
+# Shared by scripts/run and scripts/test: system packages and the build.
+
+set -euo pipefail
+
+VELARIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VELARIN_BUILD="${VELARIN_BUILD:-$VELARIN_ROOT/build}"
+
+# Lets ccache reuse objects between clones of the repository.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$VELARIN_ROOT}"
+
+VELARIN_PACKAGES=(
+    g++ cmake ninja-build ccache pkg-config
+    juce-modules-source libboost-dev
+    libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+    libgl-dev libjpeg-dev libpng-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+)
+
+velarin_install_packages() {
+    local missing=()
+    local package
+    for package in "${VELARIN_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+
+    if [ ${#missing[@]} -eq 0 ]; then
+        return
+    fi
+
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+velarin_build() {
+    cmake -S "$VELARIN_ROOT" -B "$VELARIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$VELARIN_BUILD" --parallel "$(nproc)"
+}
