@@ -31,9 +31,7 @@ target_compile_definitions(velarin_juce
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_MODAL_LOOPS_PERMITTED=0
-        JUCE_USE_XRANDR=1
-        JUCE_USE_XINERAMA=1)
+        JUCE_MODAL_LOOPS_PERMITTED=0)
 
 # Consumers see the module headers and the module definitions without
 # compiling the module sources again.

@@ -40,14 +40,10 @@ Arrangement::Arrangement (const Arrangement& other)
     : name (other.name),
       genre (other.genre),
       userName (other.userName),
+      blocks (other.blocks),
+      lengths (other.lengths),
       modified (other.modified)
 {
-    {
-        const juce::SpinLock::ScopedLockType sl (other.lock);
-        blocks = other.blocks;
-        lengths = other.lengths;
-    }
-
     encrypted = std::make_unique<EncryptedArrangement> (*other.encrypted);
     encrypted->length = -1;
 }
@@ -67,19 +63,15 @@ juce::String Arrangement::encryptRAW (juce::String userText) const
 
     std::vector<int> types, lengthValues, heights;
 
+    for (const auto& block : blocks)
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
-
-        for (const auto& block : blocks)
-        {
-            types.push_back (static_cast<int> (block.type));
-            heights.push_back (block.height.left);
-            heights.push_back (block.height.right);
-        }
-
-        for (auto length : lengths)
-            lengthValues.push_back (static_cast<int> (length));
+        types.push_back (static_cast<int> (block.type));
+        heights.push_back (block.height.left);
+        heights.push_back (block.height.right);
     }
+
+    for (auto length : lengths)
+        lengthValues.push_back (static_cast<int> (length));
 
     const juce::StringArray raw {
         juce::String (static_cast<int> (genre)),
@@ -137,11 +129,12 @@ int Arrangement::decrypt (const EncryptedArrangement& key)
         if (auto result = KeyDigits::decode (heightNumber, heightBase, maxHeight + 1, heights); result != KeyDigits::ok)
             return result;
 
-    std::vector<Block> newBlocks;
-    newBlocks.reserve (types.size());
+    std::vector<Block::Type> newTypes;
 
     for (auto type : types)
-        newBlocks.push_back ({ static_cast<Block::Type> (type), Block::defaultHeight (static_cast<Block::Type> (type)) });
+        newTypes.push_back (static_cast<Block::Type> (type));
+
+    auto newBlocks = blocksWithDefaultHeights (newTypes);
 
     const auto pairs = rawToHeights (heights);
 

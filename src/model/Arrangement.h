@@ -12,6 +12,8 @@
     The audio thread copies blocks and lengths of the current arrangement while
     the editor changes them: every change of blocks or lengths happens under
     lock, and the destructor sets destroyed under lock before anything is freed.
+    Reads on the message thread, where the only writer lives, need no lock; so
+    the methods here never take it except to write (the lock is not recursive).
 */
 class Arrangement
 {
@@ -55,7 +57,7 @@ public:
     std::vector<Length> lengths;
     std::unique_ptr<EncryptedArrangement> encrypted;
     bool modified = false;
-    mutable juce::SpinLock lock;
+    juce::SpinLock lock;
     bool destroyed = false;
 };
 
