@@ -1,0 +1,75 @@
+#include "services/StorageFile.h"
+
+#include "model/Encryption.h"
+
+#include <algorithm>
+
+namespace Cache
+{
+StorageFile::StorageFile (juce::File fileToUse)
+    : CacheFile (std::move (fileToUse), saveIntervalSeconds)
+{
+    readStream = [this] (juce::InputStream& stream)
+    {
+        keys.clear();
+
+        while (! stream.isExhausted())
+        {
+            const auto line = stream.readNextLine();
+
+            if (Validation::validateRawKey (line) == 0)
+                keys.push_back (line);
+            else if (line.trim().isNotEmpty())
+                damagedOnLoad = true;
+        }
+
+        return true;
+    };
+
+    writeStream = [this] (juce::OutputStream& stream)
+    {
+        for (const auto& key : keys)
+            if (! stream.writeText (key + "\r\n", false, false, nullptr))
+                return false;
+
+        return true;
+    };
+
+    clear = [this]
+    {
+        const juce::ScopedLock sl (lock);
+        keys.clear();
+    };
+}
+
+bool StorageFile::addKey (const juce::String& key)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (std::find (keys.begin(), keys.end(), key) != keys.end())
+        return false;
+
+    keys.push_back (key);
+    requestSave();
+    return true;
+}
+
+void StorageFile::removeKey (const juce::String& key)
+{
+    const juce::ScopedLock sl (lock);
+    keys.erase (std::remove (keys.begin(), keys.end(), key), keys.end());
+    requestSave();
+}
+
+std::vector<juce::String> StorageFile::getKeys() const
+{
+    const juce::ScopedLock sl (lock);
+    return keys;
+}
+
+bool StorageFile::isEmpty() const
+{
+    const juce::ScopedLock sl (lock);
+    return keys.empty();
+}
+} // namespace Cache

@@ -1,0 +1,183 @@
+#include "services/SettingsFile.h"
+#include "services/StorageFile.h"
+
+#include "model/Arrangement.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CacheFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("velarin-cache", "");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File storePath() const    { return folder.getChildFile ("Velarin.arrangements"); }
+    juce::File settingsPath() const { return folder.getChildFile ("Velarin.settings"); }
+
+    static juce::String key (const juce::String& name)
+    {
+        return Arrangements::getEmptyArrangement (Genre::Ambient).encryptRAW ("").replace ("Empty", name);
+    }
+
+    // Pumps the message loop until done() holds, for at most ten seconds.
+    template <typename Condition>
+    static bool eventually (Condition done)
+    {
+        for (int i = 0; i < 1000 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return done();
+    }
+
+    juce::File folder;
+};
+} // namespace
+
+TEST_F (CacheFileTest, DirectoryIsCreatedInTheUsersApplicationDataFolder)
+{
+    const auto directory = Cache::getDirectory();
+    EXPECT_TRUE (directory.isDirectory());
+    EXPECT_EQ (directory.getFileName(), "Velarin");
+    EXPECT_TRUE (directory.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+}
+
+TEST_F (CacheFileTest, StoreKeepsOnlyKeysAndRescuesWhatItDropped)
+{
+    const auto valid = key ("Song");
+    const auto original = "no key here\n" + valid + "\r\n\n";
+    ASSERT_TRUE (storePath().replaceWithText (original, false, false, nullptr));
+
+    Cache::StorageFile store (storePath());
+    ASSERT_TRUE (store.load());
+    EXPECT_EQ (store.getKeys(), std::vector<juce::String> { valid });
+
+    ASSERT_TRUE (store.save());
+    EXPECT_EQ (storePath().loadFileAsString(), valid + "\r\n");
+    EXPECT_EQ (store.getBackupFile().getFileName(), "Velarin.arrangements.bak");
+    EXPECT_EQ (store.getBackupFile().loadFileAsString(), original);
+
+    // The rescue happens once; later saves leave it alone.
+    store.addKey (key ("Other"));
+    ASSERT_TRUE (store.save());
+    EXPECT_EQ (store.getBackupFile().loadFileAsString(), original);
+}
+
+TEST_F (CacheFileTest, CleanStoreMakesNoBackup)
+{
+    ASSERT_TRUE (storePath().replaceWithText (key ("A") + "\r\n" + key ("B") + "\n", false, false, nullptr));
+
+    Cache::StorageFile store (storePath());
+    ASSERT_TRUE (store.load());
+    EXPECT_EQ (store.getKeys().size(), 2u);
+    ASSERT_TRUE (store.save());
+    EXPECT_FALSE (store.getBackupFile().exists());
+}
+
+TEST_F (CacheFileTest, KeysAreAddedOnceAndRemovedEverywhere)
+{
+    Cache::StorageFile store (storePath());
+    store.keys = { key ("A"), key ("B"), key ("A"), key ("C") };
+
+    EXPECT_FALSE (store.addKey (key ("B")));
+    EXPECT_TRUE (store.addKey (key ("D")));
+    store.removeKey (key ("A"));
+
+    EXPECT_EQ (store.getKeys(), (std::vector<juce::String> { key ("B"), key ("C"), key ("D") }));
+    EXPECT_TRUE (store.saveRequested);
+}
+
+TEST_F (CacheFileTest, StoreThreadWritesARequestedSave)
+{
+    Cache::StorageFile store (storePath());
+    ASSERT_TRUE (store.load());
+    EXPECT_TRUE (store.isThreadRunning());
+    EXPECT_EQ (store.getThreadName(), "Velarin Resource Manager");
+
+    store.addKey (key ("Later"));
+    EXPECT_TRUE (eventually ([&] { return storePath().loadFileAsString() == key ("Later") + "\r\n"; }));
+}
+
+TEST_F (CacheFileTest, FailedWriteLeavesThePreviousFileIntact)
+{
+    ASSERT_TRUE (storePath().replaceWithText (key ("Kept") + "\r\n", false, false, nullptr));
+
+    Cache::StorageFile store (storePath());
+    ASSERT_TRUE (store.load());
+    store.addKey (key ("Lost"));
+
+    // A disk that fills up half way through the write.
+    store.writeStream = [] (juce::OutputStream& stream)
+    {
+        stream.writeText ("half a ke", false, false, nullptr);
+        return false;
+    };
+
+    EXPECT_FALSE (store.save());
+    EXPECT_EQ (storePath().loadFileAsString(), key ("Kept") + "\r\n");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+}
+
+TEST_F (CacheFileTest, SettingsRoundTripThroughTheirFile)
+{
+    {
+        Cache::SettingsFile settings (settingsPath());
+        EXPECT_FALSE (settings.load()); // a new, empty file
+        settings.set ("scale", 1.25);
+        settings.set ("username", "Bob & Alice <3");
+        settings.set ("guisync", false);
+        ASSERT_TRUE (settings.save());
+        EXPECT_FALSE (settings.isThreadRunning());
+    }
+
+    const auto text = settingsPath().loadFileAsString();
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (bytes.fromBase64Encoding (text));
+    const auto xml = juce::parseXML (bytes.toString());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Settings"));
+    EXPECT_TRUE (bytes.toString().startsWith ("<?xml"));
+
+    Cache::SettingsFile settings (settingsPath());
+    ASSERT_TRUE (settings.load());
+    EXPECT_EQ (static_cast<double> (settings["scale"]), 1.25);
+    EXPECT_EQ (settings["username"].toString(), "Bob & Alice <3");
+    EXPECT_FALSE (static_cast<bool> (settings["guisync"]));
+}
+
+TEST_F (CacheFileTest, DamagedSettingsAreIgnoredAndRescued)
+{
+    ASSERT_TRUE (settingsPath().replaceWithText ("this was edited by hand", false, false, nullptr));
+
+    Cache::SettingsFile settings (settingsPath());
+    settings.set ("scale", 1.5); // a value set before loading stays
+    EXPECT_FALSE (settings.load());
+    EXPECT_EQ (static_cast<double> (settings["scale"]), 1.5);
+
+    ASSERT_TRUE (settings.save());
+    EXPECT_EQ (settings.getBackupFile().loadFileAsString(), "this was edited by hand");
+}
+
+TEST_F (CacheFileTest, ChangedSettingsReachTheDiskWithoutBeingAsked)
+{
+    Cache::SettingsFile settings (settingsPath());
+    settings.load();
+    settings.startAutoSave (20);
+
+    settings.set ("devmode", true);
+
+    EXPECT_TRUE (eventually ([&]
+    {
+        Cache::SettingsFile reader (settingsPath());
+        return reader.load() && static_cast<bool> (reader["devmode"]);
+    }));
+}
