@@ -31,7 +31,9 @@ target_compile_definitions(velarin_juce
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_MODAL_LOOPS_PERMITTED=0)
+        # Tests and tools pump the message loop (runDispatchLoopUntil); the
+        # plug-in itself never runs a modal loop.
+        JUCE_MODAL_LOOPS_PERMITTED=1)
 
 # Consumers see the module headers and the module definitions without
 # compiling the module sources again.
