@@ -1,8 +1,11 @@
+#include "support/PrivateHome.h"
+
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
 
 int main (int argc, char** argv)
 {
+    const PrivateHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
 

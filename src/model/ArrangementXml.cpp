@@ -1,0 +1,260 @@
+#include "model/ArrangementXml.h"
+
+#include "model/Version.h"
+
+#include <algorithm>
+
+namespace ArrangementXml
+{
+namespace
+{
+    // The framework's parser recurses once per nesting level and expands the
+    // entities of a DOCTYPE without bound, so text that could drive either
+    // too far never reaches it. A document of 32 blocks has under fifty tags
+    // and a few kilobytes; a longer one could not become a share key anyway.
+    constexpr int maxTextLength = 65536;
+    constexpr int maxTags = 512;
+
+    constexpr int maxHeight = 7;
+    constexpr int barsWhenMissing = 8;
+
+    // Far beyond every number read here, so that no digit string wraps into range.
+    constexpr int saturation = 1000000;
+
+    bool mayBeParsed (const juce::String& text)
+    {
+        if (text.length() > maxTextLength || text.containsIgnoreCase ("<!DOCTYPE"))
+            return false;
+
+        int tags = 0;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            if (*p == '<' && ++tags > maxTags)
+                return false;
+
+        return true;
+    }
+
+    // Like the framework's integer reading (white space, a minus sign, the
+    // leading digits, 0 when there are none), but saturating instead of wrapping.
+    int leadingInteger (const juce::String& text)
+    {
+        auto p = text.getCharPointer().findEndOfWhitespace();
+        const bool negative = *p == '-';
+
+        if (negative)
+            ++p;
+
+        int value = 0;
+
+        for (; *p >= '0' && *p <= '9'; ++p)
+            value = std::min (value * 10 + static_cast<int> (*p - '0'), saturation);
+
+        return negative ? -value : value;
+    }
+
+    // "&" cannot stand unescaped in an attribute, so "R&B" is written "RnB".
+    juce::String genreText (Genre genre)
+    {
+        return juce::String (genreNames[genre]).replace ("&", "n");
+    }
+
+    bool genreFromText (const juce::String& text, Genre& result)
+    {
+        const auto name = text.replace ("RnB", "R&B");
+
+        for (int i = 0; i < numGenres; ++i)
+        {
+            if (name == genreNames[i])
+            {
+                result = static_cast<Genre> (i);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    bool typeFromText (const juce::String& code, Block::Type& result)
+    {
+        // The code is one ASCII letter: a wider character must not pass as its low byte.
+        return code.length() == 1 && code[0] < 128 && typeFromCode (static_cast<char> (code[0]), result);
+    }
+
+    const juce::XmlElement* firstChildIgnoringCase (const juce::XmlElement& parent, const char* tag)
+    {
+        for (auto* child : parent.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (tag))
+                return child;
+
+        return nullptr;
+    }
+
+    Block::Height heightOf (const juce::XmlElement& element, Block::Type type)
+    {
+        if (! element.hasAttribute ("HeightL") || ! element.hasAttribute ("HeightR"))
+            return Block::defaultHeight (type);
+
+        // A share key carries 0 to 7; a model that thinks in tens should still get a usable shape.
+        const auto clipped = [&element] (const char* name)
+        { return std::clamp (leadingInteger (element.getStringAttribute (name)), 0, maxHeight); };
+
+        return { clipped ("HeightL"), clipped ("HeightR") };
+    }
+
+    // Returns false, with blocks in any state, when there are none or more than fit.
+    bool readBlocks (const juce::XmlElement& root, std::vector<Block>& blocks)
+    {
+        if (auto* list = firstChildIgnoringCase (root, "Blocks"))
+        {
+            for (auto* element : list->getChildIterator())
+            {
+                Block::Type type;
+
+                if (! element->getTagName().equalsIgnoreCase ("Block")
+                    || ! typeFromText (element->getStringAttribute ("Type"), type))
+                    continue;
+
+                // Cutting the row short would silently drop the end of the song.
+                if (blocks.size() == static_cast<size_t> (Arrangement::maxBlocks))
+                    return false;
+
+                blocks.push_back ({ type, heightOf (*element, type) });
+            }
+        }
+
+        return ! blocks.empty();
+    }
+
+    std::vector<Length> readLengths (const juce::XmlElement& root)
+    {
+        std::vector<Length> lengths (Block::numTypes, Length::Eight);
+
+        if (auto* list = firstChildIgnoringCase (root, "Types"))
+        {
+            for (auto* element : list->getChildIterator())
+            {
+                Block::Type type;
+                Length length;
+                const auto bars = element->hasAttribute ("Length") ? leadingInteger (element->getStringAttribute ("Length"))
+                                                                   : barsWhenMissing;
+
+                if (typeFromText (element->getTagName(), type) && lengthFromBars (bars, length))
+                    lengths[static_cast<size_t> (type)] = length;
+            }
+        }
+
+        return lengths;
+    }
+
+    /** The arrangement that trimmed text describes, with its key made, or
+        nullptr when the text is refused. */
+    std::unique_ptr<Arrangement> parse (const juce::String& text)
+    {
+        if (! mayBeParsed (text))
+            return {};
+
+        const auto root = juce::XmlDocument::parse (text);
+
+        // Exactly "Arrangement": hasTagName would also accept a namespace prefix.
+        if (root == nullptr || root->getTagName() != "Arrangement")
+            return {};
+
+        Genre genre;
+        std::vector<Block> blocks;
+
+        if (! genreFromText (root->getStringAttribute ("Genre"), genre) || ! readBlocks (*root, blocks))
+            return {};
+
+        // "$" separates the fields of a key; a name that held one would make every key of it unreadable.
+        const auto name = root->getStringAttribute ("Name").removeCharacters (Encryption::SEPERATOR);
+
+        auto song = std::make_unique<Arrangement> (name, genre, std::vector<Block::Type> {}, readLengths (*root));
+        song->blocks = std::move (blocks);
+        song->userName = root->getStringAttribute ("UserName");
+
+        // What cannot travel as a key (a name or user text too long for one)
+        // could be neither saved nor restored with the project.
+        if (song->encrypt()->invalid)
+            return {};
+
+        return song;
+    }
+} // namespace
+
+std::unique_ptr<juce::XmlElement> createDocument (const Arrangement& song, double bpm,
+                                                  const juce::StringArray& blockNames)
+{
+    jassert (isValidGenre (static_cast<int> (song.genre)));
+
+    auto root = std::make_unique<juce::XmlElement> ("Arrangement");
+    root->setAttribute ("Version", programVersion);
+    root->setAttribute ("Genre", genreText (song.genre));
+    root->setAttribute ("Name", song.name);
+    root->setAttribute ("UserName", song.userName);
+    root->setAttribute ("BPM", bpm);
+
+    auto* blocks = root->createNewChildElement ("Blocks");
+
+    for (size_t i = 0; i < song.blocks.size(); ++i)
+    {
+        const auto& block = song.blocks[i];
+        const auto index = static_cast<int> (i);
+
+        auto* element = blocks->createNewChildElement ("Block");
+        element->setAttribute ("Type", Block::internalTypeNames[block.type]);
+        element->setAttribute ("Name", index < blockNames.size() ? blockNames[index]
+                                                                 : juce::String (genreBlockNames[song.genre][block.type]));
+        element->setAttribute ("HeightL", block.height.left);
+        element->setAttribute ("HeightR", block.height.right);
+    }
+
+    auto* types = root->createNewChildElement ("Types");
+
+    for (int t = 0; t < Block::numTypes; ++t)
+    {
+        const auto type = static_cast<Block::Type> (t);
+        types->createNewChildElement (Block::internalTypeNames[type])->setAttribute ("Length", song.barsOf (type));
+    }
+
+    return root;
+}
+
+juce::String write (const Arrangement& song, double bpm, const juce::StringArray& blockNames)
+{
+    return createDocument (song, bpm, blockNames)->toString();
+}
+
+bool read (const juce::String& text, Arrangement& target)
+{
+    auto song = parse (text.trim());
+
+    if (song == nullptr)
+        return false;
+
+    target.name = song->name;
+    target.genre = song->genre;
+    target.userName = song->userName;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (target.lock);
+        target.blocks.swap (song->blocks);
+        target.lengths.swap (song->lengths);
+    }
+
+    // Like a decoded key, a freshly read arrangement starts unmodified.
+    std::swap (target.encrypted, song->encrypted);
+    target.modified = false;
+    return true;
+}
+
+juce::String toKeyFieldText (const juce::String& clipboardText)
+{
+    const auto text = clipboardText.trim();
+
+    if (const auto song = parse (text))
+        return song->encrypted->key;
+
+    return text;
+}
+} // namespace ArrangementXml

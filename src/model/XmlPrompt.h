@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ArrangementXml
+{
+/** The fixed text that asks a language model for an arrangement in the XML
+    form. The user replaces "REPLACE_WITH_GENRE" and types the description
+    after its last words; the program substitutes nothing. */
+extern const char* const XML_Prompt;
+} // namespace ArrangementXml

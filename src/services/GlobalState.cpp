@@ -1,0 +1,107 @@
+#include "services/GlobalState.h"
+
+namespace Global
+{
+namespace
+{
+    juce::File cacheFile (const char* extension)
+    {
+        return Cache::getDirectory().getChildFile (juce::String (Cache::fileBaseName) + extension);
+    }
+
+    juce::String makeInstallationId()
+    {
+        juce::Random random; // seeded from the clock and the system
+        const juce::String digits ("0123456789abcdef");
+        juce::String id;
+
+        for (int i = 0; i < 32; ++i)
+            id += juce::String::charToString (digits[random.nextInt (16)]);
+
+        return id;
+    }
+} // namespace
+
+State::State()
+    : settings (cacheFile (Cache::settingsExtension)),
+      storage (cacheFile (Cache::storageExtension)),
+      current (Arrangements::getEmptyArrangement (Genre::PopRockDisco))
+{
+    settings.load();
+    storage.load();
+
+    refreshArrangements();
+
+    fromKey (Arrangements::getDefaultArrangement (Genre::PopRockDisco).encryptRAW (Arrangement::ownUserName));
+
+    if (settings[uuid].toString().isEmpty())
+        settings.set (uuid, makeInstallationId());
+
+    network.queueUsageReport();
+
+    // Settings reach the disk within a second of a change, not only at the end.
+    settings.startAutoSave();
+}
+
+State::~State()
+{
+    settings.stopAutoSave();
+    settings.save();
+    storage.save();
+}
+
+juce::var State::getSetting (const juce::Identifier& key) const
+{
+    static const juce::NamedValueSet defaults {
+        { "username", "" },   { "scale", 1.0 },        { "guisync", true },
+        { "devmode", false }, { "guide", "midi1" },    { "colorcoded", false },
+        { "showhelp", true }, { "initmute", false },   { "uuid", "" },
+        { "message", "" },
+    };
+
+    if (const auto* value = settings.getVarPointer (key))
+        return *value;
+
+    return defaults[key];
+}
+
+juce::String State::toKey() const
+{
+    return current.encryptRAW (getSetting (username).toString());
+}
+
+void State::fromKey (juce::String key)
+{
+    if (Validation::validateRawKey (key) != 0)
+        return;
+
+    setArrangement (EncryptedArrangement (key));
+}
+
+void State::setArrangement (const EncryptedArrangement& e)
+{
+    if (e.invalid)
+        return;
+
+    if (current.decrypt (e) == 0)
+        genre = current.genre;
+}
+
+juce::String State::getBlockName (Block::Type type, Genre genreToUse) const
+{
+    if (genreToUse == Genre::UserDefined)
+    {
+        if (const auto* name = settings.getVarPointer (userGenrePrefix + juce::String (static_cast<int> (type))))
+            return name->toString();
+
+        return genreBlockNames[Genre::PopRockDisco][type];
+    }
+
+    return genreBlockNames[genreToUse][type];
+}
+
+void State::setUserDefinedBlockName (Block::Type type, const juce::String& name)
+{
+    settings.set (userGenrePrefix + juce::String (static_cast<int> (type)), name);
+}
+} // namespace Global

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "model/Arrangement.h"
+#include "services/CallbackMap.h"
+#include "services/NetworkService.h"
+#include "services/SettingsFile.h"
+#include "services/StorageFile.h"
+
+#include <atomic>
+#include <vector>
+
+class State;
+
+namespace Validation
+{
+/** The number in a library name's parentheses: -1 without a "(...)" pair,
+    the largest int for the save marker "(~)", else its leading digits (0 if none). */
+int extractDuplicateNumber (const juce::String& name);
+} // namespace Validation
+
+namespace Global
+{
+/** What every plug-in instance in the process shares: settings, the library of
+    arrangements, the current arrangement, the live instances and the process-wide
+    callbacks. Held through juce::SharedResourcePointer: the first instance
+    creates it, the last one destroys it. Used on the message thread, except
+    that audio threads copy current's blocks under current.lock and read posOffset.
+*/
+class State
+{
+public:
+    State();
+    ~State();
+
+    /** The current arrangement's share key, carrying the "username" setting. */
+    juce::String toKey() const;
+
+    /** Loads a share key into the current arrangement; anything that is not a valid key is ignored. */
+    void fromKey (juce::String key);
+
+    /** The display name of a block type in a genre; user-defined names come from the settings. */
+    juce::String getBlockName (Block::Type type, Genre genre) const;
+
+    /** Stores a user-defined block name (not yet written to disk, no callback). */
+    void setUserDefinedBlockName (Block::Type type, const juce::String& name);
+
+    /** A setting, or its default when it is absent. */
+    juce::var getSetting (const juce::Identifier& key) const;
+
+    //==============================================================================
+    // The library of arrangements, rebuilt from the stored keys after every change.
+
+    void refreshArrangements();
+    void processDuplicateArrangementNames();
+
+    /** Stores e as a new library entry and makes it the current arrangement. */
+    void saveArrangement (const EncryptedArrangement& e);
+
+    /** Removes from the store every arrangement with e's display name. */
+    void deleteArrangement (const EncryptedArrangement& e);
+
+    /** Loads e into the current arrangement (an invalid e changes nothing). */
+    void setArrangement (const EncryptedArrangement& e);
+
+    /** Deletes the temporary files of the cache folder, keeping the program's own files. */
+    void clearTempCache();
+
+    /** The name the library shows for an entry. */
+    static juce::String displayName (const EncryptedArrangement& e);
+
+    /** A display name without its " (...)" suffix. */
+    static juce::String baseName (const juce::String& displayName);
+
+    //==============================================================================
+    Taskel::CallbackMap<void()> callbacks;
+    Cache::SettingsFile settings;
+
+    const juce::Identifier username { "username" };
+    const juce::Identifier scale { "scale" };
+    const juce::Identifier guisync { "guisync" };
+    const juce::Identifier devmode { "devmode" };
+    const juce::Identifier guide { "guide" };
+    const juce::Identifier colorcoded { "colorcoded" };
+    const juce::Identifier showhelp { "showhelp" };
+    const juce::Identifier initmute { "initmute" };
+    const juce::Identifier uuid { "uuid" };
+    const juce::Identifier analytics { "analytics" };
+    const juce::Identifier message { "message" };
+    const juce::String userGenrePrefix { "usergenre" };
+
+    Cache::StorageFile storage;
+    NetworkService network;
+    std::vector<EncryptedArrangement> library;
+    Genre genre = Genre::PopRockDisco;
+    Arrangement current;
+
+    std::vector<::State*> instances;
+    juce::CriticalSection instancesLock;
+
+    bool sendMidi = false;
+    bool singleNote = false;
+    std::atomic<double> posOffset { 0.0 }; // bars; read by the audio threads
+    float editorWidth = 0.0f;
+
+private:
+    void renameLibraryEntry (size_t index, const juce::String& newName);
+    void seedWithIncludedArrangements();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (State)
+};
+} // namespace Global

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "services/JobSystem.h"
+
+/** The home of the usage report. Velarin never opens a network connection:
+    the report job does nothing and the reply record stays empty. The service
+    still owns the job system, which background work of the program shares. */
+class NetworkService
+{
+public:
+    NetworkService();
+    ~NetworkService();
+
+    /** Queues the usage report, which sends nothing. */
+    void queueUsageReport();
+
+    /** The last reply of the report service, with its unread flag; always empty here. */
+    struct Reply
+    {
+        bool unread = false;
+        juce::String text;
+    };
+
+    /** Takes the reply and marks it read. */
+    Reply takeReply();
+
+    Taskel::JobSystem jobs;
+
+private:
+    juce::CriticalSection replyLock;
+    Reply reply;
+
+    JUCE_DECLARE_NON_COPYABLE (NetworkService)
+};

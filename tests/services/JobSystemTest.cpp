@@ -1,0 +1,377 @@
+#include "services/JobSystem.h"
+
+#include <juce_events/juce_events.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Taskel::Job;
+using Taskel::JobQueue;
+using Taskel::JobSystem;
+
+namespace
+{
+/** Runs the message loop until the condition holds or a generous deadline passes. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+/** Waits without running the message loop, for conditions met by other threads. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    return true;
+}
+
+bool onMessageThread()
+{
+    return juce::MessageManager::getInstance()->isThisTheMessageThread();
+}
+
+std::string currentThreadName()
+{
+    if (auto* thread = juce::Thread::getCurrentThread())
+        return thread->getThreadName().toStdString();
+
+    return onMessageThread() ? "message" : "other";
+}
+
+/** A thread-safe record of what happened where. */
+struct Journal
+{
+    void add (const std::string& entry)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        entries.push_back (entry);
+    }
+
+    std::vector<std::string> get()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return entries;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> entries;
+};
+
+/** Records every hook with the thread it ran on, and its own destruction. */
+struct RecordingJob : Job
+{
+    RecordingJob (Journal& j, std::string n) : journal (j), name (std::move (n))
+    {
+        action = [this] { journal.add (name + " action " + currentThreadName()); };
+        callback = [this] { journal.add (name + " callback " + currentThreadName()); };
+    }
+
+    ~RecordingJob() override       { journal.add (name + " destroyed"); }
+
+    void jobSetup() override       { journal.add (name + " setup " + currentThreadName()); }
+    void jobAction() override      { journal.add (name + " jobAction " + currentThreadName()); }
+    void jobCallback() override    { journal.add (name + " jobCallback " + currentThreadName()); }
+
+    Journal& journal;
+    std::string name;
+};
+
+/** A job whose action holds the pool until released or asked to stop. */
+std::unique_ptr<RecordingJob> makeBlockingJob (Journal& journal, std::atomic<bool>& started,
+                                               std::atomic<bool>& release, std::atomic<bool>& sawStop)
+{
+    auto job = std::make_unique<RecordingJob> (journal, "blocker");
+    auto* raw = job.get();
+
+    job->action = [raw, &started, &release, &sawStop]
+    {
+        started = true;
+
+        while (! release && ! raw->shouldStop())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        sawStop = raw->shouldStop();
+    };
+
+    return job;
+}
+
+int countContaining (const std::vector<std::string>& entries, const std::string& text)
+{
+    int n = 0;
+
+    for (const auto& e : entries)
+        if (e.find (text) != std::string::npos)
+            ++n;
+
+    return n;
+}
+} // namespace
+
+//==============================================================================
+TEST (JobQueue, NumbersJobsAsTheyArriveAndHandsOutTheOldestFirst)
+{
+    JobQueue queue;
+    std::vector<Job*> pushed;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto job = std::make_unique<Job>();
+        pushed.push_back (job.get());
+        queue.push (std::move (job));
+    }
+
+    EXPECT_EQ (queue.size(), 3u);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto job = queue.pop();
+        ASSERT_EQ (job.get(), pushed[static_cast<std::size_t> (i)]);
+        EXPECT_EQ (job->sequence, i);
+    }
+
+    EXPECT_TRUE (queue.isEmpty());
+    EXPECT_EQ (queue.pop(), nullptr);
+
+    // An emptied queue numbers from the start again; a partly emptied one does not.
+    queue.push (std::make_unique<Job>());
+    queue.push (std::make_unique<Job>());
+    EXPECT_EQ (queue.pop()->sequence, 0);
+    queue.push (std::make_unique<Job>());
+    EXPECT_EQ (queue.pop()->sequence, 1);
+    EXPECT_EQ (queue.pop()->sequence, 2);
+}
+
+//==============================================================================
+TEST (JobSystem, StartsANamedSchedulerAtTheHighestPriority)
+{
+    JobSystem system;
+
+    EXPECT_EQ (system.getThreadName(), juce::String ("Velarin - Networking Service"));
+    EXPECT_EQ (system.getPriority(), juce::Thread::Priority::highest);
+    EXPECT_TRUE (system.isThreadRunning());
+}
+
+TEST (JobSystem, RunsEachHookOnItsOwnThreadInOrder)
+{
+    Journal journal;
+    JobSystem system;
+
+    system.pushJob (std::make_unique<RecordingJob> (journal, "job"));
+
+    // Setup happens inside pushJob, on the pushing thread.
+    EXPECT_EQ (journal.get(), (std::vector<std::string> { "job setup message" }));
+
+    ASSERT_TRUE (pumpUntil ([&] { return countContaining (journal.get(), "destroyed") == 1; }));
+
+    EXPECT_EQ (journal.get(), (std::vector<std::string> {
+        "job setup message",
+        "job jobAction Pool",
+        "job action Pool",
+        "job jobCallback message",
+        "job callback message",
+        "job destroyed" }));
+}
+
+TEST (JobSystem, AJobWithoutActionOrCallbackStillCompletes)
+{
+    JobSystem system;
+    std::atomic<int> finished { 0 };
+
+    struct Hooked : Job
+    {
+        explicit Hooked (std::atomic<int>& f) : done (f) {}
+        void jobCallback() override { ++done; }
+        std::atomic<int>& done;
+    };
+
+    system.pushJob (std::make_unique<Hooked> (finished));
+    system.pushJob (nullptr);
+
+    EXPECT_TRUE (pumpUntil ([&] { return finished == 1; }));
+}
+
+TEST (JobSystem, PostedFunctionsRunOnTheMessageThreadBeforeTheirJobsCallback)
+{
+    constexpr int numJobs = 40;
+    Journal journal;
+    std::atomic<int> callbacks { 0 };
+    JobSystem system;
+
+    for (int i = 0; i < numJobs; ++i)
+    {
+        auto job = std::make_unique<Job>();
+        auto* raw = job.get();
+        const auto name = std::to_string (i);
+
+        job->action = [raw, name, &journal]
+        {
+            raw->post ([name, &journal] { journal.add ("post " + name + (onMessageThread() ? "" : " off-thread")); });
+        };
+
+        job->callback = [name, &journal, &callbacks]
+        {
+            journal.add ("callback " + name);
+            ++callbacks;
+        };
+
+        system.pushJob (std::move (job));
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return callbacks == numJobs; }));
+
+    const auto entries = journal.get();
+    ASSERT_EQ (entries.size(), static_cast<std::size_t> (2 * numJobs));
+
+    for (int i = 0; i < numJobs; ++i)
+    {
+        const auto name = std::to_string (i);
+        const auto post = std::find (entries.begin(), entries.end(), "post " + name);
+        const auto callback = std::find (entries.begin(), entries.end(), "callback " + name);
+
+        ASSERT_NE (post, entries.end()) << name;
+        ASSERT_NE (callback, entries.end()) << name;
+        EXPECT_LT (post, callback) << name;
+    }
+}
+
+TEST (JobSystem, ARunningJobHoldsBackTheOthersUntilItEnds)
+{
+    Journal journal;
+    std::atomic<bool> started { false }, release { false }, sawStop { false };
+    std::atomic<int> running { 0 }, mostAtOnce { 0 }, callbacksOnMessageThread { 0 };
+    JobSystem system;
+
+    system.pushJob (makeBlockingJob (journal, started, release, sawStop));
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto job = std::make_unique<RecordingJob> (journal, "later" + std::to_string (i));
+        job->action = [&running, &mostAtOnce]
+        {
+            const int now = ++running;
+            int seen = mostAtOnce;
+
+            while (now > seen && ! mostAtOnce.compare_exchange_weak (seen, now)) {}
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            --running;
+        };
+        job->callback = [&callbacksOnMessageThread] { if (onMessageThread()) ++callbacksOnMessageThread; };
+        system.pushJob (std::move (job));
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return started.load(); }));
+
+    // The scheduler polls every 2 ms: give it plenty of rounds to misbehave.
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_EQ (countContaining (journal.get(), "later0 jobAction")
+                 + countContaining (journal.get(), "later1 jobAction")
+                 + countContaining (journal.get(), "later2 jobAction"), 0);
+
+    release = true;
+    ASSERT_TRUE (pumpUntil ([&] { return callbacksOnMessageThread == 3; }));
+
+    EXPECT_FALSE (sawStop);
+    EXPECT_EQ (mostAtOnce, 1);
+    EXPECT_EQ (countContaining (journal.get(), "blocker callback message"), 1);
+}
+
+TEST (JobSystem, ShuttingDownStopsTheRunningJobAndRunsNoCallbacks)
+{
+    Journal journal;
+    std::atomic<bool> started { false }, release { false }, sawStop { false };
+    auto system = std::make_unique<JobSystem>();
+
+    system->pushJob (makeBlockingJob (journal, started, release, sawStop));
+    system->pushJob (std::make_unique<RecordingJob> (journal, "queued0"));
+    system->pushJob (std::make_unique<RecordingJob> (journal, "queued1"));
+
+    ASSERT_TRUE (pumpUntil ([&] { return started.load(); }));
+
+    // The blocker ignores `release` from here on: only shouldStop() ends it.
+    system.reset();
+    pumpUntil ([] { return false; }, 50);
+
+    const auto entries = journal.get();
+    EXPECT_TRUE (sawStop);
+    EXPECT_EQ (countContaining (entries, "destroyed"), 3);
+    EXPECT_EQ (countContaining (entries, "callback"), 0);
+    EXPECT_EQ (countContaining (entries, "jobCallback"), 0);
+    EXPECT_EQ (countContaining (entries, "queued0 action"), 0);
+    EXPECT_EQ (countContaining (entries, "queued1 action"), 0);
+}
+
+TEST (JobSystem, AFinishedJobThatWasNotYetReportedIsDroppedAtShutdown)
+{
+    Journal journal;
+    std::atomic<bool> actionDone { false };
+    auto system = std::make_unique<JobSystem>();
+
+    auto job = std::make_unique<RecordingJob> (journal, "done");
+    auto* raw = job.get();
+    job->action = [&actionDone, raw] { raw->post ([raw] { raw->journal.add ("posted"); }); actionDone = true; };
+    system->pushJob (std::move (job));
+
+    // No message loop runs here, so the 2 ms dispatch cannot report the job.
+    ASSERT_TRUE (waitUntil ([&] { return actionDone.load(); }));
+    system.reset();
+    pumpUntil ([] { return false; }, 50);
+
+    const auto entries = journal.get();
+    EXPECT_EQ (countContaining (entries, "done destroyed"), 1);
+    EXPECT_EQ (countContaining (entries, "callback"), 0);
+    EXPECT_EQ (countContaining (entries, "posted"), 0);
+}
+
+TEST (JobSystem, JobsMayBePushedFromOtherThreads)
+{
+    JobSystem system;
+    std::atomic<int> callbacks { 0 };
+
+    auto parent = std::make_unique<Job>();
+    parent->action = [&system, &callbacks]
+    {
+        // Pushed from the pool thread while the test thread pushes too.
+        auto child = std::make_unique<Job>();
+        child->callback = [&callbacks] { ++callbacks; };
+        system.pushJob (std::move (child));
+    };
+    parent->callback = [&callbacks] { ++callbacks; };
+    system.pushJob (std::move (parent));
+
+    for (int i = 0; i < 20; ++i)
+    {
+        auto job = std::make_unique<Job>();
+        job->callback = [&callbacks] { ++callbacks; };
+        system.pushJob (std::move (job));
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return callbacks == 22; }));
+}
