@@ -1,6 +1,8 @@
 #include "model/ArrangementXml.h"
 #include "model/XmlPrompt.h"
 
+#include "support/ArrangementChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,48 +36,6 @@ juce::String document (const juce::String& blocks, const juce::String& types = {
 juce::String blockElements (const char* code, int count)
 {
     return juce::String::repeatedString (juce::String ("<Block Type=\"") + code + "\"/>", count);
-}
-
-// Everything a read may change, to show that a refused text changed nothing.
-struct Snapshot
-{
-    explicit Snapshot (const Arrangement& a)
-        : name (a.name), genre (a.genre), userName (a.userName), blocks (a.blocks),
-          lengths (a.lengths), key (a.encrypted->key), modified (a.modified) {}
-
-    bool operator== (const Snapshot& o) const
-    {
-        return name == o.name && genre == o.genre && userName == o.userName && blocks == o.blocks
-            && lengths == o.lengths && key == o.key && modified == o.modified;
-    }
-
-    juce::String name;
-    Genre genre;
-    juce::String userName;
-    std::vector<Block> blocks;
-    std::vector<Length> lengths;
-    juce::String key;
-    bool modified;
-};
-
-void expectConforming (const Arrangement& a)
-{
-    EXPECT_TRUE (isValidGenre (static_cast<int> (a.genre)));
-    EXPECT_GE (a.blocks.size(), 1u);
-    EXPECT_LE (a.blocks.size(), 32u);
-    EXPECT_EQ (a.lengths.size(), 8u);
-
-    for (const auto& block : a.blocks)
-    {
-        EXPECT_TRUE (isValidType (static_cast<int> (block.type)));
-        EXPECT_TRUE (block.height.left >= 0 && block.height.left <= 7) << block.height.left;
-        EXPECT_TRUE (block.height.right >= 0 && block.height.right <= 7) << block.height.right;
-    }
-
-    for (auto length : a.lengths)
-        EXPECT_TRUE (isValidLength (static_cast<int> (length)));
-
-    EXPECT_EQ (a.encrypted->key, a.encryptRAW (Arrangement::ownUserName));
 }
 
 void expectSameSong (const Arrangement& read, const Arrangement& original)
@@ -274,10 +234,10 @@ TEST (ArrangementXml, RefusedTextLeavesTheTargetAsItWasAndPassesThrough)
     for (const auto& c : cases)
     {
         auto target = modifiedTarget();
-        const Snapshot before (target);
+        const ArrangementSnapshot before (target);
 
         EXPECT_FALSE (ArrangementXml::read (c.text, target)) << c.what;
-        EXPECT_TRUE (Snapshot (target) == before) << c.what;
+        EXPECT_TRUE (ArrangementSnapshot (target) == before) << c.what;
         EXPECT_EQ (ArrangementXml::toKeyFieldText (c.text), c.text.trim()) << c.what;
     }
 }
@@ -325,12 +285,12 @@ TEST (ArrangementXml, DamagedDocumentsAreRefusedOrRepairedNeverHalfRead)
         }
 
         auto target = modifiedTarget();
-        const Snapshot before (target);
+        const ArrangementSnapshot before (target);
 
         if (ArrangementXml::read (text, target))
             expectConforming (target);
         else
-            EXPECT_TRUE (Snapshot (target) == before) << text;
+            EXPECT_TRUE (ArrangementSnapshot (target) == before) << text;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "model/Arrangement.h"
 
+#include "support/ArrangementChecks.h"
+
 #include <gtest/gtest.h>
 
 using namespace Encryption;
@@ -32,45 +34,6 @@ Arrangement demoArrangement()
     return demo;
 }
 
-// Everything a decode may change, to prove that a refused key changed nothing.
-struct Snapshot
-{
-    explicit Snapshot (const Arrangement& a)
-        : name (a.name), genre (a.genre), userName (a.userName), blocks (a.blocks),
-          lengths (a.lengths), key (a.encrypted->key), modified (a.modified) {}
-
-    bool operator== (const Snapshot& o) const
-    {
-        return name == o.name && genre == o.genre && userName == o.userName && blocks == o.blocks
-            && lengths == o.lengths && key == o.key && modified == o.modified;
-    }
-
-    juce::String name;
-    Genre genre;
-    juce::String userName;
-    std::vector<Block> blocks;
-    std::vector<Length> lengths;
-    juce::String key;
-    bool modified;
-};
-
-void expectConforming (const Arrangement& a)
-{
-    EXPECT_TRUE (isValidGenre (static_cast<int> (a.genre)));
-    EXPECT_GE (a.blocks.size(), 1u);
-    EXPECT_LE (a.blocks.size(), 32u);
-    EXPECT_EQ (a.lengths.size(), 8u);
-
-    for (const auto& block : a.blocks)
-    {
-        EXPECT_TRUE (isValidType (static_cast<int> (block.type)));
-        EXPECT_TRUE (block.height.left >= 0 && block.height.left <= 7);
-        EXPECT_TRUE (block.height.right >= 0 && block.height.right <= 7);
-    }
-
-    for (auto length : a.lengths)
-        EXPECT_TRUE (isValidLength (static_cast<int> (length)));
-}
 } // namespace
 
 TEST (ShareKey, FirstWorkedExampleEncodes)
@@ -244,10 +207,10 @@ TEST (ShareKey, NonConformingKeysAreRefusedAndChangeNothing)
     {
         auto song = demoArrangement();
         song.modified = true;
-        const Snapshot before (song);
+        const ArrangementSnapshot before (song);
 
         EXPECT_EQ (song.decrypt (EncryptedArrangement (c.key)), c.expected) << c.what;
-        EXPECT_TRUE (Snapshot (song) == before) << c.what;
+        EXPECT_TRUE (ArrangementSnapshot (song) == before) << c.what;
     }
 }
 
@@ -273,12 +236,12 @@ TEST (ShareKey, ArbitraryTextNeverBreaksAnything)
         key.calculateLength();
 
         auto song = demoArrangement();
-        const Snapshot before (song);
+        const ArrangementSnapshot before (song);
 
         if (song.decrypt (key) == 0)
             expectConforming (song);
         else
-            EXPECT_TRUE (Snapshot (song) == before);
+            EXPECT_TRUE (ArrangementSnapshot (song) == before);
     }
 }
 
