@@ -1,15 +1,25 @@
 #include "plugin/PluginProcessor.h"
 
+#include "plugin/ProjectState.h"
+#include "services/Callbacks.h"
+
 #include <cmath>
 
 const juce::String VelarinAudioProcessor::productName ("Velarin");
 const juce::String VelarinAudioProcessor::programName ("Default");
+
+namespace
+{
+constexpr double songEndMargin = 0.000001; // the song's last position lies just before its end
+constexpr double barsPerQuarterNote = 0.25;
+} // namespace
 
 VelarinAudioProcessor::VelarinAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    state.local.callbacks.add (Callbacks::Local::smoothing, &callbackScope, [this] { updateSmoothing(); });
 }
 
 VelarinAudioProcessor::~VelarinAudioProcessor() = default;
@@ -39,6 +49,7 @@ bool VelarinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return layouts.getMainInputChannelSet() == output;
 }
 
+//==============================================================================
 double VelarinAudioProcessor::readHostTempo() const
 {
     if (auto* hostPlayHead = getPlayHead())
@@ -49,17 +60,25 @@ double VelarinAudioProcessor::readHostTempo() const
     return DawInfo::defaultBpm;
 }
 
+int VelarinAudioProcessor::rampLengthInSamples (double sampleRate) const noexcept
+{
+    return static_cast<int> (std::floor (state.local.smooth.load() * sampleRate));
+}
+
 void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    const auto rampSamples = static_cast<int> (std::floor (smoothingSeconds * sampleRate));
-
-    gainSmoothers.clear();
-
-    for (int channel = 0; channel < getTotalNumOutputChannels(); ++channel)
     {
-        auto& ramp = gainSmoothers.emplace_back (1.0f);
-        ramp.reset (rampSamples);
-        ramp.setCurrentAndTargetValue (1.0f);
+        // The Smoothing handler may be rebuilding the ramps on the message thread.
+        const juce::SpinLock::ScopedLockType sl (state.processingLock);
+
+        gainSmoothers.clear();
+
+        for (int channel = 0; channel < getTotalNumOutputChannels(); ++channel)
+        {
+            auto& ramp = gainSmoothers.emplace_back (1.0f);
+            ramp.reset (rampLengthInSamples (sampleRate));
+            ramp.setCurrentAndTargetValue (1.0f);
+        }
     }
 
     dawInfo.sampleRate = sampleRate;
@@ -77,11 +96,173 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
 
 void VelarinAudioProcessor::releaseResources() {}
 
-void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void VelarinAudioProcessor::updateSmoothing()
 {
-    // The audio passes through untouched; the MIDI buffer stays as the host passed it.
+    const auto length = rampLengthInSamples (dawInfo.sampleRate);
+    const juce::SpinLock::ScopedLockType sl (state.processingLock);
+
+    for (auto& ramp : gainSmoothers)
+        ramp.reset (length);
 }
 
-void VelarinAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+//==============================================================================
+VelarinAudioProcessor::Transport VelarinAudioProcessor::readTransport (double posOffset) const
+{
+    Transport transport { dawInfo.isPlaying, dawInfo.bpm, dawInfo.position };
 
-void VelarinAudioProcessor::setStateInformation (const void*, int) {}
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+                transport.bpm = juce::jlimit (DawInfo::minBpm, DawInfo::maxBpm, *bpm);
+
+            if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+                transport.position = *ppq * barsPerQuarterNote - posOffset;
+
+            transport.isPlaying = position->getIsPlaying();
+        }
+    }
+
+    return transport;
+}
+
+void VelarinAudioProcessor::updateMeter (std::atomic<float>& meter, const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto n = buffer.getNumSamples();
+    const auto peak = buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, n) : 0.0f;
+    const auto level = peak > 0.0f ? juce::jmax (20.0f * std::log10 (peak), -100.0f) + 60.0f : -40.0f;
+    const auto x = level / 60.0f;
+
+    // Powers of the per-sample coefficients: the meters behave alike for every block size.
+    const auto release = std::pow (meterRelease, static_cast<float> (n));
+    const auto attack = std::pow (meterAttack, static_cast<float> (n));
+    const auto decayed = meter.load() * release;
+
+    meter = x > decayed ? decayed * attack + (1.0f - attack) * x : decayed;
+}
+
+void VelarinAudioProcessor::applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept
+{
+    auto i = start;
+
+    while (i < end && ramp.isSmoothing())
+        samples[i++] *= ramp.getNextValue();
+
+    if (i >= end)
+        return;
+
+    if (const auto gain = ramp.getTargetValue(); gain == 0.0f)
+        juce::FloatVectorOperations::clear (samples + i, end - i);
+    else
+        juce::FloatVectorOperations::multiply (samples + i, gain, end - i);
+}
+
+void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The message thread holds this only while it rebuilds the ramps; such a block passes untouched.
+    const juce::SpinLock::ScopedTryLockType processing (state.processingLock);
+
+    if (! processing.isLocked())
+        return;
+
+    auto& global = state.global.get();
+
+    {
+        const juce::SpinLock::ScopedLockType sl (global.current.lock);
+
+        if (global.current.destroyed)
+            snapshot.blocks.clear();
+        else
+            snapshot.copyFrom (global.current);
+    }
+
+    ProcessorData::Masks masks;
+
+    for (size_t i = 0; i < masks.size(); ++i)
+        masks[i] = state.local.muteMasks[i].load();
+
+    const auto big = state.local.bigMuteMask.load();
+    const auto total = static_cast<double> (snapshot.getTotalBars());
+    const auto limit = total - songEndMargin;
+    const auto bigBegin = big.map (big.begin, total);
+    const auto bigEnd = big.map (big.end, total);
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto n = buffer.getNumSamples();
+
+    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, n);
+
+    auto transport = readTransport (global.posOffset);
+    const auto pos = transport.position < 0.0 ? 0.0 : juce::jmin (transport.position, limit);
+
+    const auto muteAtStart = snapshot.getShouldMuteAudio (bigBegin, bigEnd, masks, pos);
+
+    dawInfo.isPlaying = transport.isPlaying;
+    dawInfo.bpm = transport.bpm;
+    dawInfo.position = pos;
+
+    auto sampleRate = getSampleRate();
+
+    if (! (sampleRate > 0.0))
+        sampleRate = dawInfo.sampleRate;
+
+    const auto resolution = state.local.beatResolution.load();
+    const auto endPos = juce::jmin (limit, pos + ((n + 1) / sampleRate / 60.0) * transport.bpm * barsPerQuarterNote * resolution);
+    const auto muteAtEnd = snapshot.getShouldMuteAudio (bigBegin, bigEnd, masks, endPos);
+
+    // The gain target changes where the position crosses a whole bar of the
+    // resolution grid; within a bar the block keeps one target.
+    const auto gridStart = std::trunc (pos / resolution) * resolution;
+    const auto gridEnd = std::trunc (endPos / resolution) * resolution;
+    int switchSample = 0;
+
+    if (std::trunc (gridStart) != std::trunc (gridEnd))
+    {
+        const auto samplesToGrid = std::trunc (sampleRate * ((gridEnd - pos) * 4.0 / transport.bpm * 60.0));
+        switchSample = static_cast<int> (juce::jlimit (0.0, static_cast<double> (n), samplesToGrid));
+    }
+
+    updateMeter (dawInfo.inputLevel, buffer);
+
+    if (! gainSmoothers.empty())
+    {
+        // Channels beyond the prepared ramps follow the first channel's ramp.
+        const auto firstRamp = gainSmoothers.front();
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            auto spareRamp = firstRamp;
+            auto& ramp = static_cast<size_t> (channel) < gainSmoothers.size() ? gainSmoothers[static_cast<size_t> (channel)]
+                                                                               : spareRamp;
+            auto* samples = buffer.getWritePointer (channel);
+
+            ramp.setTargetValue (muteAtStart ? 0.0f : 1.0f);
+            applyRamp (samples, 0, switchSample, ramp);
+            ramp.setTargetValue (muteAtEnd ? 0.0f : 1.0f);
+            applyRamp (samples, switchSample, n, ramp);
+        }
+    }
+
+    updateMeter (dawInfo.outputLevel, buffer);
+
+    auto& shared = dawInfo.globalInfo.get();
+    shared.isPlaying = dawInfo.isPlaying.load();
+    shared.bpm = dawInfo.bpm.load();
+    shared.position = dawInfo.position.load();
+}
+
+//==============================================================================
+void VelarinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    ProjectState::write (state, destData);
+}
+
+void VelarinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // The project's smoothing time applies at once, not only after the next prepareToPlay.
+    if (ProjectState::read (state, data, sizeInBytes))
+        updateSmoothing();
+}

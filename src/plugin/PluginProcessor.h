@@ -1,12 +1,16 @@
 #pragma once
 
 #include "plugin/DawInfo.h"
+#include "plugin/ProcessorData.h"
+#include "state/State.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
 
-/** The audio processor the host creates for every instance of the plug-in. */
+/** The audio processor the host creates for every instance of the plug-in:
+    it follows the host transport through the shared arrangement and mutes
+    its track block by block with the instance's masks. */
 class VelarinAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -40,20 +44,40 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Gives the gain ramps the instance's current Mute Smoothing time. */
+    void updateSmoothing();
+
     static const juce::String productName;
     static const juce::String programName;
 
+    State state;
     DawInfo dawInfo;
     float meterRelease = 0.0f;
     float meterAttack = 0.0f;
     std::vector<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>> gainSmoothers;
 
 private:
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    struct Transport
+    {
+        bool isPlaying;
+        double bpm;
+        double position; // bars from the song start, not yet clamped
+    };
+
+    /** The transport as the host reports it, or as last seen where it reports nothing. */
+    Transport readTransport (double posOffset) const;
+
     /** The tempo the play head reports, clamped to 12..360; 120 without one. */
     double readHostTempo() const;
 
-    // Mute smoothing time in seconds until the instance state carries its own.
-    double smoothingSeconds = 0.001;
+    void updateMeter (std::atomic<float>& meter, const juce::AudioBuffer<float>& buffer) const noexcept;
+    static void applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept;
+    int rampLengthInSamples (double sampleRate) const noexcept;
+
+    ProcessorData snapshot;
+    Taskel::ScopeTrackedFunctions::FunctionScope<void()> callbackScope;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelarinAudioProcessor)
 };

@@ -32,6 +32,8 @@ State::State()
 
     refreshArrangements();
 
+    theme = Themes::Normal();
+
     fromKey (Arrangements::getDefaultArrangement (Genre::PopRockDisco).encryptRAW (Arrangement::ownUserName));
 
     if (settings[uuid].toString().isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Theme.h"
 #include "model/Arrangement.h"
 #include "services/CallbackMap.h"
 #include "services/NetworkService.h"
@@ -96,6 +97,7 @@ public:
 
     std::vector<::State*> instances;
     juce::CriticalSection instancesLock;
+    Theme theme;
 
     bool sendMidi = false;
     bool singleNote = false;

@@ -14,8 +14,13 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PlayHead::getPosition() const
         return {};
 
     PositionInfo info;
-    info.setBpm (bpm);
-    info.setPpqPosition (ppqPosition);
+
+    if (reportsTempo)
+        info.setBpm (bpm);
+
+    if (reportsPpq)
+        info.setPpqPosition (ppqPosition);
+
     info.setIsPlaying (playing);
     info.setTimeInSamples (timeInSamples);
     info.setTimeInSeconds (bpm > 0.0 ? ppqPosition * 60.0 / bpm : 0.0);
@@ -192,7 +197,7 @@ std::vector<LayoutCheck> typicalLayouts()
     };
 }
 
-void render (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer,
+void render (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& buffer,
              PlayHead& playHead, int blockSize)
 {
     plugin.setPlayHead (&playHead);
@@ -209,6 +214,55 @@ void render (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer
     }
 
     plugin.setPlayHead (nullptr);
+}
+
+namespace
+{
+    const char* const componentStateTag = "IComponent";
+}
+
+juce::MemoryBlock getPluginChunk (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+
+    juce::MemoryBlock component;
+
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (const auto* state = xml->getChildByName (componentStateTag))
+            component.fromBase64Encoding (state->getAllSubText());
+
+    // The framework's wrapper appends data of its own after the chunk.
+    if (component.getSize() > 8)
+    {
+        const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+        const auto chunkSize = juce::jmin (component.getSize(), static_cast<size_t> (length) + 9);
+        return juce::MemoryBlock (component.getData(), chunkSize);
+    }
+
+    return component;
+}
+
+void setPluginChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement (componentStateTag)->addTextElement (chunk.toBase64Encoding());
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (hostState, data);
+    plugin.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> chunkToXml (const juce::MemoryBlock& chunk)
+{
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+}
+
+juce::MemoryBlock xmlToChunk (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (xml, chunk);
+    return chunk;
 }
 
 juce::AudioBuffer<float> makeTone (int numChannels, int numSamples, double sampleRate, double frequency, float gain)

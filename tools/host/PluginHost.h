@@ -24,6 +24,8 @@ public:
     bool playing = false;
     juce::int64 timeInSamples = 0;
     bool reportsNothing = false; // a host whose play head answers no query
+    bool reportsTempo = true;
+    bool reportsPpq = true;
 };
 
 /** What a host reads from the plug-in's VST3 factory. */
@@ -64,8 +66,20 @@ struct LayoutCheck
 std::vector<LayoutCheck> typicalLayouts();
 
 /** Runs buffer through the plug-in in blocks of blockSize, in place, advancing playHead. */
-void render (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer,
+void render (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& buffer,
              PlayHead& playHead, int blockSize);
+
+/** The plug-in's own state chunk, taken out of what the host saves for it. */
+juce::MemoryBlock getPluginChunk (juce::AudioPluginInstance& plugin);
+
+/** Hands the plug-in one of its own chunks, wrapped as a host wraps it in a project. */
+void setPluginChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk);
+
+/** The XML of a plug-in chunk ("VC2!", length, text, zero byte), or nullptr. */
+std::unique_ptr<juce::XmlElement> chunkToXml (const juce::MemoryBlock& chunk);
+
+/** A plug-in chunk holding xml. */
+juce::MemoryBlock xmlToChunk (const juce::XmlElement& xml);
 
 /** A sine of the given frequency, the same on every channel. */
 juce::AudioBuffer<float> makeTone (int numChannels, int numSamples, double sampleRate,

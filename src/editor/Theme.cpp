@@ -1,0 +1,187 @@
+#include "editor/Theme.h"
+
+#include <cmath>
+
+namespace
+{
+void setSlot (std::vector<ThemeColor>& table, int slot, juce::Colour colour, bool hueShift = false)
+{
+    table[static_cast<size_t> (slot)] = { hueShift, colour, colour };
+}
+
+void copySlot (std::vector<ThemeColor>& table, int slot, int from)
+{
+    table[static_cast<size_t> (slot)] = table[static_cast<size_t> (from)];
+}
+
+const juce::Identifier rId { "r" };
+const juce::Identifier gId { "g" };
+const juce::Identifier bId { "b" };
+const juce::Identifier aId { "a" };
+const juce::Identifier dynamicId { "dynamic" };
+
+juce::String slotName (size_t slot)
+{
+    return "Color" + juce::String (slot);
+}
+
+/** A saved colour component (0..1) as a byte: nearest, halves to even, limited to 0..255.
+    Written out rather than left to the rounding mode, which a host may have changed. */
+juce::uint8 componentToByte (const juce::var& value)
+{
+    const auto scaled = static_cast<double> (value) * 255.0;
+
+    if (! std::isfinite (scaled))
+        return 0;
+
+    const auto limited = juce::jlimit (0.0, 255.0, scaled);
+    auto whole = std::floor (limited);
+    const auto fraction = limited - whole;
+
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod (whole, 2.0) != 0.0))
+        whole += 1.0;
+
+    return static_cast<juce::uint8> (whole);
+}
+
+/** A byte as the chunk stores it: divided in single precision. */
+double byteToComponent (juce::uint8 byte)
+{
+    return static_cast<double> (static_cast<float> (byte) / 255.0f);
+}
+} // namespace
+
+//==============================================================================
+Theme::Theme()
+    : colours (numSlots), baseColours (numSlots)
+{
+}
+
+juce::Colour Theme::getColour (int slot) const
+{
+    const auto& table = useBaseColours ? baseColours : colours;
+
+    if (! juce::isPositiveAndBelow (slot, table.size()))
+    {
+        jassertfalse; // painters name slots 0..30 only
+        return {};
+    }
+
+    return table[static_cast<size_t> (slot)].colour;
+}
+
+void Theme::applyHue (float hue)
+{
+    // Always from the base colour, so that rotations never accumulate rounding.
+    for (auto& slot : colours)
+        if (slot.hueShift)
+            slot.colour = slot.baseColour.withRotatedHue (hue);
+}
+
+//==============================================================================
+namespace Themes
+{
+Normal::Normal()
+{
+    using namespace Colors;
+
+    name = "Normal";
+
+    setSlot (colours, 0, vl_navy);
+    setSlot (colours, 1, vl_navy);
+    setSlot (colours, 2, vl_navy.withAlpha (static_cast<juce::uint8> (0xB2)));
+    setSlot (colours, 3, vl_white);
+    setSlot (colours, 4, black);
+    setSlot (colours, 5, black.withAlpha (static_cast<juce::uint8> (0x40)));
+    setSlot (colours, 6, vl_white);
+    setSlot (colours, 7, vl_yellow);
+    setSlot (colours, 8, vl_orange, true);
+    setSlot (colours, 9, vl_navy);
+    setSlot (colours, 10, vl_yellow);
+    setSlot (colours, 11, vl_white);
+    setSlot (colours, 12, vl_white);
+    setSlot (colours, 13, vl_pale_blue);
+    setSlot (colours, 14, vl_navy);
+    setSlot (colours, 15, vl_navy.withMultipliedBrightness (0.75f));
+    setSlot (colours, 16, red);
+    setSlot (colours, 17, vl_white);
+    copySlot (colours, 18, 17);
+    copySlot (colours, 19, 13);
+    copySlot (colours, 20, 14);
+    setSlot (colours, 21, vl_yellow);
+    setSlot (colours, 22, vl_yellow);
+    setSlot (colours, 23, vl_white);
+    setSlot (colours, 24, black);
+    setSlot (colours, 25, vl_yellow);
+    setSlot (colours, 26, vl_blue);
+    setSlot (colours, 27, juce::Colour (0xFFFF1E1E));
+    setSlot (colours, 28, vl_blue);
+    setSlot (colours, 29, vl_orange.withBrightness (1.0f));
+    setSlot (colours, 30, vl_red);
+
+    baseColours = colours;
+}
+
+// Only the working table changes: the base table keeps the Normal colours.
+Modern::Modern()
+    : Theme (Normal())
+{
+    using namespace Colors;
+
+    name = "Modern";
+
+    setSlot (colours, 11, vl_white);
+    setSlot (colours, 12, vl_pale_blue);
+    setSlot (colours, 13, vl_navy);
+    setSlot (colours, 14, vl_navy.withMultipliedBrightness (0.75f));
+    setSlot (colours, 15, vl_navy.withMultipliedBrightness (0.5f));
+    setSlot (colours, 16, red);
+    setSlot (colours, 17, vl_pale_blue);
+    copySlot (colours, 18, 17);
+    copySlot (colours, 19, 13);
+    copySlot (colours, 20, 14);
+}
+} // namespace Themes
+
+//==============================================================================
+juce::ValueTree themeToTree (const Theme& theme)
+{
+    juce::ValueTree tree ("theme");
+
+    for (size_t i = 0; i < theme.colours.size(); ++i)
+    {
+        const auto& slot = theme.colours[i];
+        const auto colour = slot.baseColour;
+
+        juce::ValueTree child (slotName (i));
+        child.setProperty (rId, byteToComponent (colour.getRed()), nullptr);
+        child.setProperty (gId, byteToComponent (colour.getGreen()), nullptr);
+        child.setProperty (bId, byteToComponent (colour.getBlue()), nullptr);
+        child.setProperty (aId, byteToComponent (colour.getAlpha()), nullptr);
+        child.setProperty (dynamicId, slot.hueShift, nullptr);
+        tree.appendChild (child, nullptr);
+    }
+
+    return tree;
+}
+
+std::unique_ptr<Theme> themeFromTree (const juce::ValueTree& tree)
+{
+    // A nameless theme with an all-zero base table: the chunk keeps only the
+    // working table's base colours, and painting reads the working table.
+    auto theme = std::make_unique<Theme>();
+
+    for (size_t i = 0; i < theme->colours.size(); ++i)
+    {
+        // A missing child is an invalid tree, whose properties all read as 0.
+        const auto child = tree.getChildWithName (slotName (i));
+        const auto colour = juce::Colour (componentToByte (child[rId]),
+                                          componentToByte (child[gId]),
+                                          componentToByte (child[bId]),
+                                          componentToByte (child[aId]));
+
+        theme->colours[i] = { static_cast<bool> (child[dynamicId]), colour, colour };
+    }
+
+    return theme;
+}

@@ -1,0 +1,82 @@
+#include "model/SafeXml.h"
+
+namespace SafeXml
+{
+int nestingDepth (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    auto p = text.getCharPointer();
+
+    auto startsWith = [&p] (const char* prefix)
+    {
+        return p.compareUpTo (juce::CharPointer_ASCII (prefix), static_cast<int> (strlen (prefix))) == 0;
+    };
+
+    auto skipPast = [&p, &startsWith] (const char* terminator)
+    {
+        while (! p.isEmpty() && ! startsWith (terminator))
+            ++p;
+
+        for (auto c = terminator; *c != 0 && ! p.isEmpty(); ++c)
+            ++p;
+    };
+
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        ++p;
+
+        if (startsWith ("!--"))       { skipPast ("-->"); continue; }
+        if (startsWith ("![CDATA["))  { skipPast ("]]>"); continue; }
+        if (startsWith ("?") || startsWith ("!")) { skipPast (">"); continue; }
+
+        const bool closing = *p == '/';
+        juce::juce_wchar quote = 0;
+        bool selfClosing = false;
+
+        // Walk the tag, minding quoted attribute values, which may hold "/>".
+        for (juce::juce_wchar previous = 0; ! p.isEmpty(); previous = *p, ++p)
+        {
+            const auto c = *p;
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                selfClosing = previous == '/';
+                ++p;
+                break;
+            }
+        }
+
+        if (closing)
+            depth = juce::jmax (0, depth - 1);
+        else if (! selfClosing)
+            deepest = juce::jmax (deepest, ++depth);
+        else
+            deepest = juce::jmax (deepest, depth + 1);
+    }
+
+    return deepest;
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxLength, int maxDepth)
+{
+    if (text.length() > maxLength || text.containsIgnoreCase ("<!DOCTYPE") || nestingDepth (text) > maxDepth)
+        return {};
+
+    return juce::parseXML (text);
+}
+} // namespace SafeXml

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Parsing of XML that comes from outside (the clipboard, a host project).
+    The framework's parser recurses once per nesting level and expands the
+    entities of a DOCTYPE without bound, so text that could drive either too
+    far is refused before it reaches the parser. */
+namespace SafeXml
+{
+/** The parsed document, or nullptr when text does not parse, is longer than
+    maxLength characters, holds a DOCTYPE, or nests elements deeper than maxDepth. */
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxLength, int maxDepth);
+
+/** The deepest element nesting of text, counted without parsing it. */
+int nestingDepth (const juce::String& text);
+} // namespace SafeXml

@@ -1,0 +1,124 @@
+#include "plugin/ProjectState.h"
+
+#include "model/SafeXml.h"
+#include "services/Callbacks.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace ProjectState
+{
+namespace
+{
+    const juce::Identifier rootTag ("VelarinState"), globalTag ("Global"), localTag ("Local"),
+        keyId ("key"), sendMidiId ("sendMidi"), singleNoteId ("singleNote"), posOffsetId ("posOffset"),
+        widthId ("width"), themeTag ("theme");
+
+    constexpr juce::uint32 chunkMagic = 0x21324356; // "VC2!"
+    constexpr int headerSize = 8;
+
+    // A real chunk is a few tens of kilobytes and five levels deep.
+    constexpr int maxXmlLength = 8 * 1024 * 1024;
+    constexpr int maxDepth = 16;
+
+    constexpr double maxStartPosition = 1024.0;
+    constexpr double maxEditorWidth = 100000.0;
+
+    double finiteIn (double value, double low, double high) noexcept
+    {
+        return std::isfinite (value) ? juce::jlimit (low, high, value) : 0.0;
+    }
+
+    void restoreGlobalPart (State& state, const juce::ValueTree& global)
+    {
+        auto& shared = state.global.get();
+
+        if (global.hasProperty (keyId))
+            shared.fromKey (global[keyId].toString());
+
+        if (const auto theme = global.getChildWithName (themeTag); theme.isValid())
+            state.setTheme (*themeFromTree (theme));
+
+        shared.sendMidi = global.getProperty (sendMidiId, false);
+        shared.singleNote = global.getProperty (singleNoteId, false);
+        shared.posOffset = finiteIn (global.getProperty (posOffsetId, 0.0), 0.0, maxStartPosition);
+        shared.editorWidth = static_cast<float> (finiteIn (global.getProperty (widthId, 0.0), 0.0, maxEditorWidth));
+    }
+} // namespace
+
+juce::ValueTree createTree (const State& state)
+{
+    const auto& shared = state.global.get();
+
+    juce::ValueTree global (globalTag);
+    global.setProperty (keyId, shared.toKey(), nullptr);
+    global.appendChild (themeToTree (shared.theme), nullptr);
+    global.setProperty (sendMidiId, shared.sendMidi, nullptr);
+    global.setProperty (singleNoteId, shared.singleNote, nullptr);
+    global.setProperty (posOffsetId, shared.posOffset.load(), nullptr);
+    global.setProperty (widthId, static_cast<double> (shared.editorWidth), nullptr);
+
+    juce::ValueTree root (rootTag);
+    root.appendChild (global, nullptr);
+    root.appendChild (state.local.toTree(), nullptr);
+    return root;
+}
+
+void write (const State& state, juce::MemoryBlock& destData)
+{
+    if (const auto xml = createTree (state).createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+std::unique_ptr<juce::XmlElement> parseChunk (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != chunkMagic)
+        return {};
+
+    const auto storedLength = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    const auto length = juce::jmin (storedLength, static_cast<juce::int64> (sizeInBytes - headerSize));
+
+    if (length <= 0 || length > maxXmlLength)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (bytes + headerSize, static_cast<int> (length));
+    return SafeXml::parse (text, maxXmlLength, maxDepth);
+}
+
+bool restoreTree (State& state, const juce::ValueTree& tree)
+{
+    const auto global = tree.getChildWithName (globalTag);
+    const auto local = tree.getChildWithName (localTag);
+
+    if (! tree.hasType (rootTag) || ! global.isValid() || ! local.isValid())
+        return false;
+
+    auto& shared = state.global.get();
+    bool alone = false;
+
+    {
+        const juce::ScopedLock sl (shared.instancesLock);
+        alone = shared.instances.size() < 2;
+    }
+
+    // Every instance of a project carries the song-wide part; the first one restored applies it.
+    if (alone)
+        restoreGlobalPart (state, global);
+
+    state.local.fromTree (local);
+    shared.callbacks.trigger (Callbacks::Global::arrangement);
+    return true;
+}
+
+bool read (State& state, const void* data, int sizeInBytes)
+{
+    const auto xml = parseChunk (data, sizeInBytes);
+    return xml != nullptr && restoreTree (state, juce::ValueTree::fromXml (*xml));
+}
+} // namespace ProjectState

@@ -1,0 +1,59 @@
+#include "state/MuteMask.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier mutedId ("muted"), beginId ("begin"), endId ("end"), lengthId ("length");
+
+double finiteOrZero (double value) noexcept
+{
+    return std::isfinite (value) ? value : 0.0;
+}
+} // namespace
+
+double MuteMask::map (double edge, double currentLength) const noexcept
+{
+    const auto x = juce::jlimit (0.0, juce::jmax (0.0, length), edge);
+    const auto half = length / 2.0;
+
+    if (x < half)
+        return x;
+
+    if (x > half)
+        return juce::jlimit (0.0, juce::jmax (0.0, currentLength), x - length + currentLength);
+
+    return currentLength / 2.0;
+}
+
+MuteMask MuteMask::rescaled (double newLength) const noexcept
+{
+    return { muted, map (begin, newLength), map (end, newLength), newLength };
+}
+
+MuteMask MuteMask::sanitised() const noexcept
+{
+    return { muted,
+             juce::jmax (0.0, finiteOrZero (begin)),
+             juce::jmax (0.0, finiteOrZero (end)),
+             juce::jmax (0.0, finiteOrZero (length)) };
+}
+
+juce::ValueTree MuteMask::toTree (const juce::Identifier& name) const
+{
+    juce::ValueTree tree (name);
+    tree.setProperty (mutedId, muted, nullptr);
+    tree.setProperty (beginId, begin, nullptr);
+    tree.setProperty (endId, end, nullptr);
+    tree.setProperty (lengthId, length, nullptr);
+    return tree;
+}
+
+MuteMask MuteMask::fromTree (const juce::ValueTree& tree)
+{
+    return MuteMask { static_cast<bool> (tree.getProperty (mutedId, false)),
+                      static_cast<double> (tree.getProperty (beginId, 0.0)),
+                      static_cast<double> (tree.getProperty (endId, 0.0)),
+                      static_cast<double> (tree.getProperty (lengthId, 0.0)) }
+        .sanitised();
+}

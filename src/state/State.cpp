@@ -1,0 +1,132 @@
+#include "state/State.h"
+
+#include "services/Callbacks.h"
+
+State::State()
+{
+    registerWithGlobalState();
+}
+
+State::~State()
+{
+    const juce::ScopedLock sl (global->instancesLock);
+    auto& instances = global->instances;
+    instances.erase (std::remove (instances.begin(), instances.end(), this), instances.end());
+}
+
+void State::registerWithGlobalState()
+{
+    auto& shared = *global;
+    const juce::ScopedLock sl (shared.instancesLock);
+
+    // A new track starts with the chords of the tracks already open.
+    if (! shared.instances.empty())
+        local.midiTrack = std::make_unique<MidiTrack> (*shared.instances.front()->local.midiTrack);
+    else
+        local.midiTrack = std::make_unique<MidiTrack> (generateDefaultMidiTrack());
+
+    shared.instances.push_back (this);
+    local.setTheme (shared.theme);
+
+    const auto& song = shared.current;
+    const auto startMuted = static_cast<bool> (shared.getSetting (shared.initmute));
+
+    for (int i = 0; i < Block::numTypes; ++i)
+    {
+        const auto type = static_cast<Block::Type> (i);
+        auto mask = local.getMuteMask (type).rescaled (song.barsOf (type));
+        mask.muted = mask.muted || startMuted;
+        local.setMuteMask (type, mask);
+    }
+
+    local.bigMuteMask.store (local.bigMuteMask.load().rescaled (song.totalBars()));
+}
+
+BlockInfo State::getBlockInfoGUI (int index) const
+{
+    const auto& song = global->current;
+    BlockInfo info;
+
+    if (index < 0 || index >= static_cast<int> (song.blocks.size()))
+        return info;
+
+    const auto& block = song.blocks[static_cast<size_t> (index)];
+    const auto mask = local.getMuteMask (block.type);
+    const auto bars = song.barsOf (block.type);
+
+    info.type = static_cast<int> (block.type);
+    info.name = global->getBlockName (block.type, song.genre);
+    info.muted = mask.muted;
+    info.begin = mask.map (mask.begin, bars);
+    info.end = mask.map (mask.end, bars);
+    info.length = bars;
+    info.heights = block.height;
+    info.marks = local.blockMarks[static_cast<size_t> (block.type)];
+    info.blockBegin = getBlockBegin (index);
+    info.bars = bars;
+    info.beatResolution = local.beatResolution;
+    info.colorCoded = global->getSetting (global->colorcoded);
+    return info;
+}
+
+juce::StringArray State::getBlockNames() const
+{
+    const auto& song = global->current;
+    std::array<int, Block::numTypes> occurrences {}, seen {};
+
+    for (const auto& block : song.blocks)
+        ++occurrences[static_cast<size_t> (block.type)];
+
+    juce::StringArray names;
+
+    for (const auto& block : song.blocks)
+    {
+        const auto t = static_cast<size_t> (block.type);
+        auto name = global->getBlockName (block.type, song.genre);
+
+        if (occurrences[t] > 1)
+            name << " " << ++seen[t];
+
+        names.add (name);
+    }
+
+    return names;
+}
+
+int State::getBlockBegin (int index) const
+{
+    const auto& song = global->current;
+    int begin = 0;
+
+    for (int i = 0; i < index && i < static_cast<int> (song.blocks.size()); ++i)
+        begin += song.barsOf (song.blocks[static_cast<size_t> (i)].type);
+
+    return begin;
+}
+
+void State::insertBlock (Block::Type type, int index)
+{
+    auto& song = global->current;
+
+    if (song.blocks.size() >= static_cast<size_t> (Arrangement::maxBlocks))
+        return;
+
+    const auto position = juce::jlimit (0, static_cast<int> (song.blocks.size()), index);
+
+    const juce::SpinLock::ScopedLockType sl (song.lock);
+    song.modified = true;
+    song.blocks.insert (song.blocks.begin() + position, Block { type, Block::defaultHeight (type) });
+}
+
+void State::setTheme (const Theme& newTheme)
+{
+    auto& shared = *global;
+    const juce::ScopedLock sl (shared.instancesLock);
+
+    shared.theme = newTheme;
+
+    for (auto* instance : shared.instances)
+        instance->local.setTheme (newTheme);
+
+    shared.callbacks.trigger (Callbacks::Global::resize);
+}

@@ -1,0 +1,263 @@
+#include "ProcessorFixture.h"
+#include "services/Callbacks.h"
+
+#include <cmath>
+#include <limits>
+
+using T = Block::Type;
+
+namespace
+{
+// A 4-bar Verse (bars 0-4) followed by a 4-bar Chorus (bars 4-8).
+Arrangement verseThenChorus()
+{
+    return Arrangement ("VC", Genre::PopRockDisco, { T::Verse, T::Chorus }, std::vector<Length> (8, Length::Four));
+}
+
+class BlockFunctionTest : public ProcessorFixture
+{
+protected:
+    void muteChorus()
+    {
+        setSong (verseThenChorus());
+        processor->state.local.setMuteMask (T::Chorus, { true, 0, 4, 4 });
+        processor->state.local.setMuteMask (T::Verse, { false, 0, 4, 4 });
+        processor->state.local.bigMuteMask.store ({ false, 0, 8, 8 });
+    }
+};
+} // namespace
+
+TEST_F (BlockFunctionTest, HostPositionsBecomeSongPositions)
+{
+    setSong (Arrangement ("Twenty", Genre::PopRockDisco, { T::Verse, T::Chorus, T::Air },
+                          { Length::Eight, Length::Eight, Length::Eight, Length::Eight,
+                            Length::Eight, Length::Eight, Length::Eight, Length::Four })); // 20 bars
+
+    struct Case { const char* what; double ppq; double offset; double expected; };
+
+    const Case cases[] = {
+        { "at the start", 0.0, 0.0, 0.0 },
+        { "before the song start", 0.0, 4.0, 0.0 },
+        { "after the offset", ppqOfBar (6), 4.0, 2.0 },
+        { "past the song end", 100.0, 0.0, 20.0 - 0.000001 },
+        { "half a bar in", 2.0, 0.0, 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->state.global->posOffset = c.offset;
+        playHead.ppqPosition = c.ppq;
+        processOnes (64);
+        EXPECT_DOUBLE_EQ (processor->dawInfo.position.load(), c.expected) << c.what;
+        EXPECT_DOUBLE_EQ (processor->dawInfo.globalInfo->position.load(), c.expected) << c.what;
+    }
+}
+
+TEST_F (BlockFunctionTest, WhatTheHostDoesNotReportKeepsItsLastValue)
+{
+    playHead.ppqPosition = ppqOfBar (3);
+    playHead.bpm = 90.0;
+    processOnes (64);
+
+    playHead.reportsTempo = false;
+    playHead.reportsPpq = false;
+    playHead.playing = false;
+    playHead.ppqPosition = ppqOfBar (10);
+    processOnes (64);
+
+    EXPECT_EQ (processor->dawInfo.bpm.load(), 90.0);
+    EXPECT_DOUBLE_EQ (processor->dawInfo.position.load(), 3.0);
+    EXPECT_FALSE (processor->dawInfo.isPlaying);
+
+    playHead.reportsNothing = true;
+    playHead.playing = true;
+    processOnes (64);
+    EXPECT_FALSE (processor->dawInfo.isPlaying);
+
+    processor->setPlayHead (nullptr);
+    processOnes (64);
+    EXPECT_DOUBLE_EQ (processor->dawInfo.position.load(), 3.0);
+}
+
+TEST_F (BlockFunctionTest, TempoIsClampedToWhatTheProgramUnderstands)
+{
+    for (const auto& [reported, expected] : { std::pair { 400.0, 360.0 }, { 5.0, 12.0 }, { 133.0, 133.0 } })
+    {
+        playHead.bpm = reported;
+        processOnes (16);
+        EXPECT_EQ (processor->dawInfo.bpm.load(), expected);
+    }
+}
+
+TEST_F (BlockFunctionTest, ABlockFindingTheProcessingLockHeldPassesUntouched)
+{
+    muteChorus();
+    playHead.ppqPosition = ppqOfBar (5); // inside the muted Chorus
+    processor->dawInfo.position = 1.25;
+
+    processor->state.processingLock.enter();
+    const auto output = processOnes (256);
+    processor->state.processingLock.exit();
+
+    EXPECT_EQ (output.getSample (0, 100), 1.0f);
+    EXPECT_EQ (processor->dawInfo.position.load(), 1.25);
+}
+
+TEST_F (BlockFunctionTest, TheGainSwitchesWhereTheBarLineIsCrossed)
+{
+    muteChorus();
+    setSmoothing (0.0); // instant: the gain jumps
+    playHead.ppqPosition = ppqOfBar (3.75);
+
+    // 512 samples do not reach bar 4: the whole block keeps the Verse's gain.
+    const auto shortBlock = processOnes (512);
+    EXPECT_EQ (shortBlock.getSample (1, 511), 1.0f);
+
+    // A second reaches bar 4 after half a second: 24000 samples.
+    const auto longBlock = processOnes (48000);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_EQ (longBlock.getSample (channel, 23999), 1.0f);
+        EXPECT_EQ (longBlock.getSample (channel, 24000), 0.0f);
+        EXPECT_EQ (longBlock.getSample (channel, 47999), 0.0f);
+    }
+}
+
+TEST_F (BlockFunctionTest, EdgesRampOverTheSmoothingTime)
+{
+    muteChorus();
+    setSmoothing (0.01); // 480 samples at 48 kHz
+    playHead.ppqPosition = ppqOfBar (3.75);
+
+    const auto output = processOnes (48000);
+
+    EXPECT_EQ (output.getSample (0, 23999), 1.0f);
+
+    for (int j = 0; j < 480; ++j)
+        ASSERT_NEAR (output.getSample (0, 24000 + j), 1.0f - (j + 1) / 480.0f, 1.0e-5f) << j;
+
+    EXPECT_EQ (output.getSample (0, 24480), 0.0f);
+}
+
+TEST_F (BlockFunctionTest, ATargetChangeMidRampStartsANewRampFromTheCurrentGain)
+{
+    muteChorus();
+    setSmoothing (0.01);
+    playHead.ppqPosition = ppqOfBar (4); // muted from the first sample: ramp down starts
+    processOnes (240);                   // half-way down
+
+    playHead.ppqPosition = ppqOfBar (2); // audible again
+    const auto output = processOnes (480);
+
+    EXPECT_NEAR (output.getSample (0, 0), 0.5f + 0.5f / 480.0f, 1.0e-4f);
+    EXPECT_EQ (output.getSample (0, 479), 1.0f);
+}
+
+TEST_F (BlockFunctionTest, BeatResolutionDecidesHowEarlyTheSwitchIsSeen)
+{
+    muteChorus();
+    setSmoothing (0.0);
+    processor->state.local.beatResolution = 0.5;
+    playHead.ppqPosition = ppqOfBar (3.75);
+
+    // Three quarters of a second run from bar 3.75 to 4.125. At "1/2" the block is
+    // judged half as far ahead, at 3.9375, short of bar 4: no switch in this block.
+    const auto output = processOnes (36000);
+    EXPECT_EQ (output.getSample (0, 35999), 1.0f);
+
+    processor->state.local.beatResolution = 1.0;
+    playHead.ppqPosition = ppqOfBar (3.75);
+    const auto wholeBars = processOnes (36000);
+    EXPECT_EQ (wholeBars.getSample (0, 23999), 1.0f);
+    EXPECT_EQ (wholeBars.getSample (0, 24000), 0.0f);
+}
+
+TEST_F (BlockFunctionTest, MetersFollowTheLevelsBeforeAndAfterMuting)
+{
+    muteChorus();
+    setSmoothing (0.0);
+    playHead.ppqPosition = ppqOfBar (5);
+
+    processOnes (4800);
+    EXPECT_GT (processor->dawInfo.inputLevel.load(), 0.5f);
+    EXPECT_FLOAT_EQ (processor->dawInfo.outputLevel.load(), 0.0f); // silence only lets it decay
+
+    const auto before = processor->dawInfo.inputLevel.load();
+    juce::AudioBuffer<float> silence (2, 4800);
+    silence.clear();
+    juce::MidiBuffer midi;
+    processor->processBlock (silence, midi);
+    const auto after = processor->dawInfo.inputLevel.load();
+
+    EXPECT_LT (after, before);
+    EXPECT_NEAR (after, before * std::pow (processor->meterRelease, 4800.0f), 1.0e-5f);
+}
+
+TEST_F (BlockFunctionTest, SmoothingChangesReachTheRamps)
+{
+    muteChorus();
+    setSmoothing (0.0);
+    processor->state.local.smooth = 0.005; // 240 samples
+    processor->state.local.callbacks.trigger (Callbacks::Local::smoothing);
+
+    playHead.ppqPosition = ppqOfBar (4);
+    const auto output = processOnes (480);
+    EXPECT_GT (output.getSample (0, 238), 0.0f);
+    EXPECT_EQ (output.getSample (0, 239), 0.0f);
+}
+
+TEST_F (BlockFunctionTest, WhateverTheHostSendsTheOutputStaysClean)
+{
+    setSong (Arrangements::getDefaultArrangement (Genre::PopRockDisco));
+    processor->state.local.setMuteMask (T::Chorus, { false, 2, 6, 8 });
+    processor->state.local.setMuteMask (T::Verse, { true, 0, 8, 8 });
+    setSmoothing (0.005);
+
+    juce::Random random (11);
+    juce::MidiBuffer midi;
+
+    for (int round = 0; round < 400; ++round)
+    {
+        // A play head that jumps on every block, blocks of any size (0, odd,
+        // larger than prepared), and now and then more channels than prepared.
+        playHead.ppqPosition = random.nextDouble() * 600.0 - 50.0;
+        playHead.bpm = random.nextDouble() * 500.0;
+        playHead.reportsNothing = random.nextInt (10) == 0;
+
+        const auto numSamples = random.nextInt (10) == 0 ? 0 : random.nextInt (3000);
+        const auto numChannels = random.nextInt (8) == 0 ? 6 : 2;
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, i % 97 == 0 ? std::numeric_limits<float>::denorm_min() * 3.0f
+                                                    : random.nextFloat() * 2.0f - 1.0f);
+
+        const auto input = buffer;
+        processor->processBlock (buffer, midi);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto out = buffer.getSample (c, i);
+                ASSERT_TRUE (std::isfinite (out));
+                ASSERT_NE (std::fpclassify (out), FP_SUBNORMAL);
+                ASSERT_LE (std::abs (out), std::abs (input.getSample (c, i)));
+            }
+        }
+    }
+}
+
+TEST_F (BlockFunctionTest, PrepareToPlayMayComeAgainAtAnotherRate)
+{
+    muteChorus();
+    setSmoothing (0.01);
+    prepare (96000.0, 64);
+
+    playHead.ppqPosition = ppqOfBar (4);
+    const auto output = processOnes (2000);
+    EXPECT_GT (output.getSample (0, 958), 0.0f); // 960 samples at 96 kHz
+    EXPECT_EQ (output.getSample (0, 959), 0.0f);
+}

@@ -1,0 +1,107 @@
+#include "plugin/ProcessorData.h"
+
+#include <gtest/gtest.h>
+
+using T = Block::Type;
+
+namespace
+{
+ProcessorData snapshotOf (const Arrangement& song)
+{
+    ProcessorData data;
+    data.copyFrom (song);
+    return data;
+}
+
+ProcessorData::Masks openMasks (double typeLength = 8)
+{
+    ProcessorData::Masks masks;
+    masks.fill ({ false, 0, typeLength, typeLength });
+    return masks;
+}
+
+// Three 8-bar Verses: bars 0-8, 8-16, 16-24.
+Arrangement threeVerses()
+{
+    return Arrangement ("Verses", Genre::PopRockDisco, { T::Verse, T::Verse, T::Verse },
+                        std::vector<Length> (8, Length::Eight));
+}
+} // namespace
+
+TEST (ProcessorData, BlockBeginsAddUpTheBars)
+{
+    std::vector<Length> lengths (8, Length::One);
+    lengths[0] = Length::Eight;
+    lengths[1] = Length::Sixteen;
+    const auto data = snapshotOf (Arrangement ("X", Genre::Ambient, { T::Verse, T::Chorus, T::Air }, lengths));
+
+    EXPECT_EQ (data.getBlockBegin (-1), 0);
+    EXPECT_EQ (data.getBlockBegin (0), 0);
+    EXPECT_EQ (data.getBlockBegin (2), 24);
+    EXPECT_EQ (data.getTotalBars(), 25);
+}
+
+TEST (ProcessorData, MaskEdgesWithinABlock)
+{
+    const auto data = snapshotOf (threeVerses());
+    auto masks = openMasks();
+    masks[0] = { false, 2, 6, 8 };
+
+    // The third Verse starts at bar 16: audible from 18 to just before 22.
+    const std::pair<double, bool> cases[] = {
+        { 16.0, true }, { 17.999, true }, { 18.0, false }, { 21.999, false }, { 22.0, true }, { 23.9, true },
+        { 0.0, true }, { 2.0, false },
+    };
+
+    for (const auto& [position, muted] : cases)
+        EXPECT_EQ (data.getShouldMuteAudio (0, 24, masks, position), muted) << position;
+}
+
+TEST (ProcessorData, AnEndEdgeAtTheBlocksEndNeverMutes)
+{
+    const auto data = snapshotOf (threeVerses());
+    const auto masks = openMasks();
+
+    for (auto position : { 0.0, 7.999999, 8.0, 23.999999 })
+        EXPECT_FALSE (data.getShouldMuteAudio (0, 24, masks, position)) << position;
+}
+
+TEST (ProcessorData, APositionOnABlocksFirstBarBelongsToThatBlock)
+{
+    const Arrangement song ("Two", Genre::PopRockDisco, { T::Verse, T::Chorus }, std::vector<Length> (8, Length::Four));
+    const auto data = snapshotOf (song);
+    auto masks = openMasks (4);
+    masks[static_cast<size_t> (T::Chorus)].muted = true;
+
+    EXPECT_FALSE (data.getShouldMuteAudio (0, 8, masks, 3.999));
+    EXPECT_TRUE (data.getShouldMuteAudio (0, 8, masks, 4.0));
+}
+
+TEST (ProcessorData, TheWholeSongMaskWins)
+{
+    const auto song = Arrangements::getDefaultArrangement (Genre::PopRockDisco); // 104 bars
+    const auto data = snapshotOf (song);
+    const auto masks = openMasks();
+
+    EXPECT_TRUE (data.getShouldMuteAudio (4, 36, masks, 3.9));
+    EXPECT_FALSE (data.getShouldMuteAudio (4, 36, masks, 4.0));
+    EXPECT_FALSE (data.getShouldMuteAudio (4, 36, masks, 35.9));
+    EXPECT_TRUE (data.getShouldMuteAudio (4, 36, masks, 36.0));
+}
+
+TEST (ProcessorData, AnEmptySongIsNeverMuted)
+{
+    ProcessorData data;
+    auto masks = openMasks();
+    masks[0].muted = true;
+    EXPECT_FALSE (data.getShouldMuteAudio (0, 0, masks, -0.000001));
+}
+
+TEST (ProcessorData, CopyingNeverGrowsThePreparedStorage)
+{
+    ProcessorData data;
+    const auto* storage = data.blocks.data();
+    data.copyFrom (Arrangements::getIncludedArrangements()[59]); // 25 blocks
+    EXPECT_EQ (data.blocks.size(), 25u);
+    EXPECT_EQ (data.blocks.data(), storage);
+}

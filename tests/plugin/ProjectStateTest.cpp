@@ -1,0 +1,242 @@
+#include "plugin/ProjectState.h"
+
+#include "ProcessorFixture.h"
+#include "services/Callbacks.h"
+
+using T = Block::Type;
+
+namespace
+{
+class ProjectStateTest : public ProcessorFixture
+{
+protected:
+    juce::MemoryBlock save (VelarinAudioProcessor& p) const
+    {
+        juce::MemoryBlock chunk;
+        p.getStateInformation (chunk);
+        return chunk;
+    }
+
+    static void restore (VelarinAudioProcessor& p, const juce::MemoryBlock& chunk)
+    {
+        p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+    }
+
+    // Gives the instance a state that differs from a fresh one everywhere.
+    void customise()
+    {
+        auto& global = processor->state.global.get();
+        global.setArrangement (*Arrangement ("Saved Song", Genre::JazzBlues, { T::Intro, T::Chorus, T::Outro },
+                                             std::vector<Length> (8, Length::Twelve)).encrypt());
+        processor->state.setTheme (Themes::Modern());
+        global.sendMidi = true;
+        global.singleNote = true;
+        global.posOffset = 2.0;
+        global.editorWidth = 1234.5f;
+
+        auto& local = processor->state.local;
+        local.setMuteMask (T::Chorus, { false, 2, 10, 12 });
+        local.bigMuteMask.store ({ false, 3, 30, 36 });
+        local.collapsed = true;
+        local.beatResolution = 0.25;
+        local.smooth = 0.005;
+    }
+};
+} // namespace
+
+TEST_F (ProjectStateTest, ChunkLayout)
+{
+    const auto chunk = save (*processor);
+    const auto* bytes = static_cast<const unsigned char*> (chunk.getData());
+
+    ASSERT_GT (chunk.getSize(), 9u);
+    EXPECT_EQ (juce::String::toHexString (bytes, 4, 1), "56 43 32 21");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), chunk.getSize() - 9);
+    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
+
+    const juce::String xml (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (bytes + 8)), chunk.getSize() - 9);
+    EXPECT_TRUE (xml.startsWith ("<?xml"));
+    EXPECT_FALSE (xml.containsAnyOf ("\r\n"));
+
+    const auto root = juce::parseXML (xml);
+    ASSERT_NE (root, nullptr);
+    EXPECT_TRUE (root->hasTagName ("VelarinState"));
+    ASSERT_EQ (root->getNumChildElements(), 2);
+    EXPECT_TRUE (root->getChildElement (0)->hasTagName ("Global"));
+    EXPECT_TRUE (root->getChildElement (1)->hasTagName ("Local"));
+
+    const auto* global = root->getChildElement (0);
+    EXPECT_EQ (global->getAttributeName (0), "key");
+    EXPECT_EQ (global->getAttributeName (4), "width");
+    EXPECT_EQ (global->getChildByName ("theme")->getNumChildElements(), 31);
+}
+
+TEST_F (ProjectStateTest, SavingIsStable)
+{
+    customise();
+    const auto first = save (*processor);
+    EXPECT_EQ (save (*processor), first);
+
+    restore (*processor, first);
+    EXPECT_EQ (save (*processor), first);
+}
+
+TEST_F (ProjectStateTest, ALoneInstanceRestoresEverything)
+{
+    customise();
+    processor->state.local.hue = 0.25f;
+    const auto chunk = save (*processor);
+
+    processor.reset(); // a new process opens the project
+    Cache::getDirectory().deleteRecursively();
+    processor = std::make_unique<VelarinAudioProcessor>();
+
+    int arrangementCallbacks = 0;
+    Taskel::ScopeTrackedFunctions::FunctionScope<void()> scope;
+    processor->state.global->callbacks.add (Callbacks::Global::arrangement, &scope, [&] { ++arrangementCallbacks; });
+
+    restore (*processor, chunk);
+
+    const auto& global = processor->state.global.get();
+    EXPECT_EQ (global.current.name, "Saved Song");
+    EXPECT_EQ (global.genre, Genre::JazzBlues);
+    EXPECT_EQ (global.theme.colours[12].colour, Themes::Modern().colours[12].colour);
+    EXPECT_TRUE (global.theme.colours[8].hueShift);
+    EXPECT_TRUE (global.sendMidi);
+    EXPECT_TRUE (global.singleNote);
+    EXPECT_EQ (global.posOffset.load(), 2.0);
+    EXPECT_EQ (global.editorWidth, 1234.5f);
+
+    const auto& local = processor->state.local;
+    EXPECT_EQ (local.getMuteMask (T::Chorus), (MuteMask { false, 2, 10, 12 }));
+    EXPECT_EQ (local.bigMuteMask.load(), (MuteMask { false, 3, 30, 36 }));
+    EXPECT_TRUE (local.collapsed);
+    EXPECT_EQ (local.beatResolution.load(), 0.25);
+    EXPECT_EQ (local.smooth.load(), 0.005);
+    EXPECT_EQ (local.hue, 0.25f);
+    EXPECT_EQ (arrangementCallbacks, 1);
+}
+
+TEST_F (ProjectStateTest, ALaterInstanceRestoresOnlyItsOwnPart)
+{
+    customise();
+    const auto chunk = save (*processor);
+
+    // The song-wide settings the project had before this instance is restored.
+    auto& global = processor->state.global.get();
+    global.setArrangement (*Arrangements::getEmptyArrangement (Genre::Ambient).encrypt());
+    processor->state.setTheme (Themes::Normal());
+    global.posOffset = 0.0;
+
+    VelarinAudioProcessor second;
+    restore (second, chunk);
+
+    EXPECT_EQ (global.current.name, "Empty");
+    EXPECT_EQ (global.theme.name, "Normal");
+    EXPECT_EQ (global.posOffset.load(), 0.0);
+    EXPECT_EQ (second.state.local.getMuteMask (T::Chorus), (MuteMask { false, 2, 10, 12 }));
+    EXPECT_TRUE (second.state.local.collapsed);
+}
+
+TEST_F (ProjectStateTest, AChunkWithoutAKeyKeepsTheArrangement)
+{
+    customise();
+    auto tree = ProjectState::createTree (processor->state);
+    tree.getChildWithName ("Global").removeProperty ("key", nullptr);
+    tree.getChildWithName ("Global").setProperty ("posOffset", 8.0, nullptr);
+
+    processor->state.global->setArrangement (*Arrangements::getEmptyArrangement (Genre::Ambient).encrypt());
+    ASSERT_TRUE (ProjectState::restoreTree (processor->state, tree));
+
+    EXPECT_EQ (processor->state.global->current.name, "Empty");
+    EXPECT_EQ (processor->state.global->posOffset.load(), 8.0);
+}
+
+TEST_F (ProjectStateTest, ColoursComeBackAsBytes)
+{
+    auto tree = ProjectState::createTree (processor->state);
+    auto colour = tree.getChildWithName ("Global").getChildWithName ("theme").getChildWithName ("Color3");
+    colour.setProperty ("r", 1.0, nullptr);
+    colour.setProperty ("g", 0.5, nullptr);
+    colour.setProperty ("b", 0.0, nullptr);
+    colour.setProperty ("a", 1.0, nullptr);
+
+    ASSERT_TRUE (ProjectState::restoreTree (processor->state, tree));
+    EXPECT_EQ (processor->state.global->theme.colours[3].colour, juce::Colour (static_cast<juce::uint8> (255), static_cast<juce::uint8> (128), static_cast<juce::uint8> (0), static_cast<juce::uint8> (255)));
+}
+
+TEST_F (ProjectStateTest, NumbersAChunkCannotBeTrustedWithAreRepaired)
+{
+    auto tree = ProjectState::createTree (processor->state);
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    tree.getChildWithName ("Global").setProperty ("posOffset", nan, nullptr);
+    tree.getChildWithName ("Global").setProperty ("width", -std::numeric_limits<double>::infinity(), nullptr);
+    auto local = tree.getChildWithName ("Local");
+    local.setProperty ("smooth", -1.0, nullptr);
+    local.setProperty ("BeatResolution", nan, nullptr);
+    local.getChildWithName ("MuteMask0").setProperty ("end", nan, nullptr);
+    local.getChildWithName ("BigMuteMask").setProperty ("length", -5.0, nullptr);
+
+    ASSERT_TRUE (ProjectState::restoreTree (processor->state, tree));
+
+    const auto& state = processor->state;
+    EXPECT_EQ (state.global->posOffset.load(), 0.0);
+    EXPECT_EQ (state.global->editorWidth, 0.0f);
+    EXPECT_GE (state.local.smooth.load(), 0.0);
+    EXPECT_EQ (state.local.beatResolution.load(), 1.0);
+    EXPECT_TRUE (std::isfinite (state.local.getMuteMask (T::Verse).end));
+    EXPECT_GE (state.local.bigMuteMask.load().length, 0.0);
+}
+
+TEST_F (ProjectStateTest, AnythingButAChunkOfOursChangesNothing)
+{
+    customise();
+    const auto good = save (*processor);
+    const auto before = ProjectState::createTree (processor->state).toXmlString();
+
+    int arrangementCallbacks = 0;
+    Taskel::ScopeTrackedFunctions::FunctionScope<void()> scope;
+    processor->state.global->callbacks.add (Callbacks::Global::arrangement, &scope, [&] { ++arrangementCallbacks; });
+
+    auto chunkOf = [] (const juce::String& xml, juce::uint32 magic = 0x21324356)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (static_cast<int> (magic));
+        out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
+        out << xml;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
+    juce::MemoryBlock zeroLength (good);
+    zeroLength.copyFrom ("\0\0\0\0", 4, 4);
+
+    juce::Random random (3);
+    juce::MemoryBlock noise (3 * 1024 * 1024);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    juce::MemoryBlock noiseAfterMagic (noise);
+    noiseAfterMagic.copyFrom (good.getData(), 0, 8);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "empty", {} },
+        { "header only", juce::MemoryBlock (good.getData(), 8) },
+        { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "zero length", zeroLength },
+        { "another magic", chunkOf ("<VelarinState/>", 0x12345678) },
+        { "not XML", chunkOf ("hello") },
+        { "another root", chunkOf ("<Other><Global/><Local/></Other>") },
+        { "no Local", chunkOf ("<VelarinState><Global key=\"x\"/></VelarinState>") },
+        { "entity bomb", chunkOf ("<!DOCTYPE a [<!ENTITY a \"&a;&a;\">]><VelarinState><Global/><Local/></VelarinState>") },
+        { "deep nesting", chunkOf (juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000)) },
+        { "noise", noise },
+        { "noise after the header", noiseAfterMagic },
+    };
+
+    for (const auto& [what, chunk] : cases)
+    {
+        processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+        EXPECT_EQ (ProjectState::createTree (processor->state).toXmlString(), before) << what;
+    }
+
+    EXPECT_EQ (arrangementCallbacks, 0);
+}
