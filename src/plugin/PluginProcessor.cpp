@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "plugin/GainKernels.h"
 #include "plugin/ProjectState.h"
 #include "services/Callbacks.h"
 
@@ -85,6 +86,7 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
 
     meterRelease = static_cast<float> (std::exp (-1.0 / (0.5 * sampleRate)));
     meterAttack = static_cast<float> (std::exp (-1.0 / (0.05 * sampleRate)));
+    meterPowersBlockSize = -1;
 
     const auto bpm = readHostTempo();
 
@@ -127,19 +129,35 @@ VelarinAudioProcessor::Transport VelarinAudioProcessor::readTransport (double po
     return transport;
 }
 
-void VelarinAudioProcessor::updateMeter (std::atomic<float>& meter, const juce::AudioBuffer<float>& buffer) const noexcept
+float VelarinAudioProcessor::meterReading (float peak) noexcept
 {
-    const auto n = buffer.getNumSamples();
-    const auto peak = buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, n) : 0.0f;
     const auto level = peak > 0.0f ? juce::jmax (20.0f * std::log10 (peak), -100.0f) + 60.0f : -40.0f;
-    const auto x = level / 60.0f;
+    return level / 60.0f; // 0 dBFS reads 1, -60 dBFS reads 0, silence -2/3
+}
 
-    // Powers of the per-sample coefficients: the meters behave alike for every block size.
-    const auto release = std::pow (meterRelease, static_cast<float> (n));
-    const auto attack = std::pow (meterAttack, static_cast<float> (n));
-    const auto decayed = meter.load() * release;
+float VelarinAudioProcessor::nextMeterValue (float stored, float reading, int numSamples) noexcept
+{
+    // Powers of the per-sample coefficients, so that the meters behave alike
+    // for every block size; hosts keep one size, so they are computed rarely.
+    if (numSamples != meterPowersBlockSize)
+    {
+        meterPowersBlockSize = numSamples;
+        releasePower = std::pow (meterRelease, static_cast<float> (numSamples));
+        attackPower = std::pow (meterAttack, static_cast<float> (numSamples));
+    }
 
-    meter = x > decayed ? decayed * attack + (1.0f - attack) * x : decayed;
+    const auto decayed = stored * releasePower;
+    return reading > decayed ? decayed * attackPower + (1.0f - attackPower) * reading : decayed;
+}
+
+float VelarinAudioProcessor::peakOf (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    float peak = 0.0f;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        peak = juce::jmax (peak, GainKernels::peak (buffer.getReadPointer (channel), buffer.getNumSamples()));
+
+    return peak;
 }
 
 void VelarinAudioProcessor::applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept
@@ -200,9 +218,12 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const auto muteAtStart = snapshot.getShouldMuteAudio (bigBegin, bigEnd, masks, pos);
 
-    dawInfo.isPlaying = transport.isPlaying;
-    dawInfo.bpm = transport.bpm;
-    dawInfo.position = pos;
+    // Each field is read on its own for display; no reader needs these stores
+    // ordered, and a fully fenced store on every block costs more than it buys.
+    constexpr auto publish = std::memory_order_relaxed;
+    dawInfo.isPlaying.store (transport.isPlaying, publish);
+    dawInfo.bpm.store (transport.bpm, publish);
+    dawInfo.position.store (pos, publish);
 
     auto sampleRate = getSampleRate();
 
@@ -225,10 +246,45 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         switchSample = static_cast<int> (juce::jlimit (0.0, static_cast<double> (n), samplesToGrid));
     }
 
-    updateMeter (dawInfo.inputLevel, buffer);
+    const auto target = muteAtStart ? 0.0f : 1.0f;
+    const bool measure = meterViewers.load (std::memory_order_relaxed) > 0;
+    float inputPeak = 0.0f, outputPeak = 0.0f;
 
-    if (! gainSmoothers.empty())
+    const auto atRest = [&]
     {
+        for (const auto& ramp : gainSmoothers)
+            if (ramp.isSmoothing() || ramp.getCurrentValue() != target)
+                return false;
+
+        return muteAtStart == muteAtEnd;
+    };
+
+    if (gainSmoothers.empty())
+    {
+        if (measure)
+            inputPeak = outputPeak = peakOf (buffer);
+    }
+    else if (atRest())
+    {
+        // The common case: one gain for the whole block, applied while the
+        // input is measured, in a single pass.
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+
+            if (measure)
+                inputPeak = juce::jmax (inputPeak, GainKernels::multiplyAndPeak (samples, target, n));
+            else
+                juce::FloatVectorOperations::multiply (samples, target, n);
+        }
+
+        outputPeak = inputPeak * target;
+    }
+    else
+    {
+        if (measure)
+            inputPeak = peakOf (buffer);
+
         // Channels beyond the prepared ramps follow the first channel's ramp.
         const auto firstRamp = gainSmoothers.front();
 
@@ -239,19 +295,29 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                                                                : spareRamp;
             auto* samples = buffer.getWritePointer (channel);
 
-            ramp.setTargetValue (muteAtStart ? 0.0f : 1.0f);
+            ramp.setTargetValue (target);
             applyRamp (samples, 0, switchSample, ramp);
             ramp.setTargetValue (muteAtEnd ? 0.0f : 1.0f);
             applyRamp (samples, switchSample, n, ramp);
         }
+
+        if (measure)
+            outputPeak = peakOf (buffer);
     }
 
-    updateMeter (dawInfo.outputLevel, buffer);
+    if (measure)
+    {
+        const auto inputReading = meterReading (inputPeak);
+        const auto outputReading = outputPeak == inputPeak ? inputReading : meterReading (outputPeak);
+
+        dawInfo.inputLevel.store (nextMeterValue (dawInfo.inputLevel.load (publish), inputReading, n), publish);
+        dawInfo.outputLevel.store (nextMeterValue (dawInfo.outputLevel.load (publish), outputReading, n), publish);
+    }
 
     auto& shared = dawInfo.globalInfo.get();
-    shared.isPlaying = dawInfo.isPlaying.load();
-    shared.bpm = dawInfo.bpm.load();
-    shared.position = dawInfo.position.load();
+    shared.isPlaying.store (transport.isPlaying, publish);
+    shared.bpm.store (transport.bpm, publish);
+    shared.position.store (pos, publish);
 }
 
 //==============================================================================

@@ -47,6 +47,10 @@ public:
     /** Gives the gain ramps the instance's current Mute Smoothing time. */
     void updateSmoothing();
 
+    /** How many open views show the level meters. The meters are measured
+        only while there is one: their only readers are the editors. */
+    std::atomic<int> meterViewers { 0 };
+
     static const juce::String productName;
     static const juce::String programName;
 
@@ -72,11 +76,18 @@ private:
     /** The tempo the play head reports, clamped to 12..360; 120 without one. */
     double readHostTempo() const;
 
-    void updateMeter (std::atomic<float>& meter, const juce::AudioBuffer<float>& buffer) const noexcept;
+    /** A block's peak as the meters read it. */
+    static float meterReading (float peak) noexcept;
+
+    /** The meter's next value after a block of numSamples with the given reading. */
+    float nextMeterValue (float stored, float reading, int numSamples) noexcept;
+    static float peakOf (const juce::AudioBuffer<float>& buffer) noexcept;
     static void applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept;
     int rampLengthInSamples (double sampleRate) const noexcept;
 
     ProcessorData snapshot;
+    int meterPowersBlockSize = -1;
+    float releasePower = 1.0f, attackPower = 1.0f;
     Taskel::ScopeTrackedFunctions::FunctionScope<void()> callbackScope;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelarinAudioProcessor)

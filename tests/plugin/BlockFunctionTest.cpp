@@ -173,8 +173,19 @@ TEST_F (BlockFunctionTest, BeatResolutionDecidesHowEarlyTheSwitchIsSeen)
     EXPECT_EQ (wholeBars.getSample (0, 24000), 0.0f);
 }
 
+TEST_F (BlockFunctionTest, MetersAreMeasuredOnlyWhileSomeoneLooks)
+{
+    processOnes (4800);
+    EXPECT_EQ (processor->dawInfo.inputLevel.load(), 0.0f);
+
+    processor->meterViewers = 1;
+    processOnes (4800);
+    EXPECT_GT (processor->dawInfo.inputLevel.load(), 0.5f);
+}
+
 TEST_F (BlockFunctionTest, MetersFollowTheLevelsBeforeAndAfterMuting)
 {
+    processor->meterViewers = 1;
     muteChorus();
     setSmoothing (0.0);
     playHead.ppqPosition = ppqOfBar (5);

@@ -7,6 +7,8 @@
 
 #include "PluginHost.h"
 
+#include "model/Arrangement.h"
+
 #include <iostream>
 
 namespace
@@ -40,6 +42,37 @@ bool printRegistration (const juce::File& bundle)
                + ", SDK " + info.sdkVersion + ", " + (info.manyInstances ? "many instances" : "single instance"));
     }
 
+    return true;
+}
+
+// What the plug-in holds, read from its saved state as a host would keep it.
+bool printArrangement (juce::AudioPluginInstance& plugin)
+{
+    const auto xml = HostHarness::chunkToXml (HostHarness::getPluginChunk (plugin));
+    const auto* global = xml != nullptr ? xml->getChildByName ("Global") : nullptr;
+
+    if (global == nullptr)
+    {
+        print ("Arrangement:    no saved state found");
+        return false;
+    }
+
+    auto song = Arrangements::getEmptyArrangement (Genre::PopRockDisco);
+
+    if (song.decrypt (EncryptedArrangement (global->getStringAttribute ("key"))) != 0)
+    {
+        print ("Arrangement:    the saved key does not decode");
+        return false;
+    }
+
+    juce::String blocks;
+
+    for (const auto& block : song.blocks)
+        blocks << Block::internalTypeNames[block.type];
+
+    print ("Arrangement:    \"" + song.name + "\", " + genreNames[song.genre] + ", "
+           + juce::String (static_cast<int> (song.blocks.size())) + " blocks " + blocks + ", "
+           + juce::String (song.totalBars()) + " bars");
     return true;
 }
 
@@ -107,7 +140,7 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    bool ok = printRegistration (bundle);
+    const bool registrationOk = printRegistration (bundle);
 
     const auto descriptions = HostHarness::scan (bundle);
 
@@ -133,6 +166,8 @@ int main (int argc, char* argv[])
     print ("Loaded:         " + plugin->getName() + ", " + programs + ", tail " + juce::String (plugin->getTailLengthSeconds()) + " s, "
            + (plugin->acceptsMidi() ? "accepts" : "no") + " MIDI in, " + (plugin->producesMidi() ? "produces" : "no")
            + " MIDI out, editor " + (plugin->hasEditor() ? "yes" : "no"));
+
+    bool ok = printArrangement (*plugin) && registrationOk;
 
     for (const auto& check : HostHarness::typicalLayouts())
         print ("Layout:         " + check.name.paddedRight (' ', 24)

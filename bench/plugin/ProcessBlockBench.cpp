@@ -1,0 +1,91 @@
+// The block function against the bare gain multiply it is built around, on
+// 512-sample stereo buffers at 48 kHz: with the gain at rest, and with a ramp
+// running through every block.
+
+#include "plugin/PluginProcessor.h"
+
+#include "PluginHost.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct PreparedProcessor
+{
+    PreparedProcessor()
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        processor.setPlayHead (&playHead);
+        playHead.playing = true;
+        playHead.ppqPosition = 4.0 * 40.0; // inside the default arrangement's Chorus
+        buffer.clear();
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, 0.25f);
+    }
+
+    VelarinAudioProcessor processor;
+    HostHarness::PlayHead playHead;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+void bareMultiply (benchmark::State& state)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), 1.0f, blockSize);
+
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+// Argument: 1 with an editor showing the level meters, 0 without one.
+void processBlockSteady (benchmark::State& state)
+{
+    PreparedProcessor p;
+    p.processor.meterViewers = static_cast<int> (state.range (0));
+
+    for (auto _ : state)
+    {
+        p.processor.processBlock (p.buffer, p.midi);
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void processBlockRamping (benchmark::State& state)
+{
+    PreparedProcessor p;
+    p.processor.meterViewers = static_cast<int> (state.range (0));
+    p.processor.state.local.smooth = 0.02; // 960 samples: every block is inside a ramp
+    p.processor.updateSmoothing();
+    bool muted = false;
+
+    for (auto _ : state)
+    {
+        muted = ! muted;
+        p.processor.state.local.setMuteMask (Block::Type::Chorus, { muted, 0, 8, 8 });
+        p.processor.processBlock (p.buffer, p.midi);
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+} // namespace
+
+BENCHMARK (bareMultiply);
+BENCHMARK (processBlockSteady)->ArgName ("meters")->Arg (0)->Arg (1);
+BENCHMARK (processBlockRamping)->ArgName ("meters")->Arg (0)->Arg (1);
