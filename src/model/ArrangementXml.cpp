@@ -1,5 +1,6 @@
 #include "model/ArrangementXml.h"
 
+#include "model/SafeXml.h"
 #include "model/Version.h"
 
 #include <algorithm>
@@ -8,32 +9,16 @@ namespace ArrangementXml
 {
 namespace
 {
-    // The framework's parser recurses once per nesting level and expands the
-    // entities of a DOCTYPE without bound, so text that could drive either
-    // too far never reaches it. A document of 32 blocks has under fifty tags
-    // and a few kilobytes; a longer one could not become a share key anyway.
+    // A document of 32 blocks is a few kilobytes and three levels deep; a
+    // longer one could not become a share key anyway.
     constexpr int maxTextLength = 65536;
-    constexpr int maxTags = 512;
+    constexpr int maxDepth = 8;
 
     constexpr int maxHeight = 7;
     constexpr int barsWhenMissing = 8;
 
     // Far beyond every number read here, so that no digit string wraps into range.
     constexpr int saturation = 1000000;
-
-    bool mayBeParsed (const juce::String& text)
-    {
-        if (text.length() > maxTextLength || text.containsIgnoreCase ("<!DOCTYPE"))
-            return false;
-
-        int tags = 0;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-            if (*p == '<' && ++tags > maxTags)
-                return false;
-
-        return true;
-    }
 
     // Like the framework's integer reading (white space, a minus sign, the
     // leading digits, 0 when there are none), but saturating instead of wrapping.
@@ -151,10 +136,7 @@ namespace
         nullptr when the text is refused. */
     std::unique_ptr<Arrangement> parse (const juce::String& text)
     {
-        if (! mayBeParsed (text))
-            return {};
-
-        const auto root = juce::XmlDocument::parse (text);
+        const auto root = SafeXml::parse (text, maxTextLength, maxDepth);
 
         // Exactly "Arrangement": hasTagName would also accept a namespace prefix.
         if (root == nullptr || root->getTagName() != "Arrangement")
