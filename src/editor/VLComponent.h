@@ -1,0 +1,30 @@
+#pragma once
+
+#include "state/State.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The base of every component of the editor: it knows its instance's State
+    and owns the scope of the callbacks it registers, so that a destroyed
+    component is never called back. Subclasses register everything in
+    setupCallbacks(), which they call from their constructor. */
+class VLComponent : public juce::Component
+{
+public:
+    explicit VLComponent (State& stateToUse) : state (stateToUse) {}
+
+    /** Registers this component's callbacks, each under callbackScope. */
+    virtual void setupCallbacks() = 0;
+
+    /** A colour of the instance's theme. */
+    juce::Colour colour (int slot) const { return state.local.theme.getColour (slot); }
+
+    /** The display scale (the "scale" setting, 1.0 when absent). */
+    float scale() const { return static_cast<float> (static_cast<double> (state.global->getSetting (state.global->scale))); }
+
+    State& state;
+    Taskel::ScopeTrackedFunctions::FunctionScope<void()> callbackScope;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLComponent)
+};
