@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A mouse event at the centre of component, with the given buttons and keys held,
+    for calling a component's mouse handlers without a display. */
+inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::ModifierKeys mods)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, centre, now, 1, false);
+}
+
+namespace Mouse
+{
+inline const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
+inline const juce::ModifierKeys shiftLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
+inline const juce::ModifierKeys none {};
+} // namespace Mouse
