@@ -1,0 +1,100 @@
+#include "editor/bars/AboutWindow.h"
+
+#include "editor/Fonts.h"
+#include "model/Version.h"
+#include "services/Callbacks.h"
+
+#include "BinaryData.h"
+
+namespace Components
+{
+AboutWindow::AboutWindow (State& stateToUse)
+    : VLComponent (stateToUse),
+      openManual ([] (const juce::File& file) { juce::URL (file).launchInDefaultBrowser(); }),
+      getMouseScreenPosition ([] { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition(); }),
+      logo (juce::Drawable::createFromImageData (BinaryData::logo_svg, static_cast<size_t> (BinaryData::logo_svgSize)))
+{
+    setupCallbacks();
+}
+
+AboutWindow::~AboutWindow() = default;
+
+juce::File AboutWindow::writeManual()
+{
+    // Rewritten on every click, so that the page always matches the plug-in that opens it.
+    const auto file = Cache::getDirectory().getChildFile (manualFileName);
+
+    if (file.replaceWithData (BinaryData::manual_html, static_cast<size_t> (BinaryData::manual_htmlSize)))
+        return file;
+
+    return {};
+}
+
+void AboutWindow::mouseDown (const juce::MouseEvent&)
+{
+    // The hover state of the last paint decides, so a click acts on what the user saw.
+    if (logoHovered)
+    {
+        if (const auto file = writeManual(); file != juce::File() && openManual)
+            openManual (file);
+
+        return;
+    }
+
+    if (static_cast<bool> (state.global->getSetting (state.global->guisync)))
+        state.global->callbacks.trigger (Callbacks::Global::goToHome);
+    else
+        setVisible (false);
+}
+
+void AboutWindow::paint (juce::Graphics& g)
+{
+    const auto s = scale();
+    const auto mouse = getMouseScreenPosition != nullptr
+                         ? getLocalPoint (nullptr, getMouseScreenPosition()).roundToInt().toFloat()
+                         : juce::Point<float> (-1.0f, -1.0f);
+
+    g.fillAll (colour (0));
+
+    // The content column may be wider than the window; it is centred all the same.
+    const auto height = static_cast<float> (getHeight());
+    const auto x0 = (static_cast<float> (getWidth()) - contentWidth) / 2.0f;
+    const auto y0 = 0.1f * height;
+    const auto h0 = 0.9f * height;
+    const auto ph = 0.25f * h0;
+    const auto r = h0 - ph;
+
+    const juce::Rectangle<float> hotArea (x0 + r, y0, juce::jmax (0.0f, contentWidth - 2.0f * r), ph);
+    logoHovered = hotArea.contains (mouse);
+
+    if (logo != nullptr)
+    {
+        auto logoRow = juce::Rectangle<float> (x0, y0, contentWidth, ph);
+
+        if (logoHovered)
+            logoRow = logoRow.expanded (0.5f * s);
+
+        logo->drawWithin (g, logoRow, juce::RectanglePlacement::centred, 1.0f);
+    }
+
+    const auto t = juce::jmin (ph, 20.0f * s);
+    const juce::Rectangle<float> textRow (x0, y0 + ph - t + 5.0f * s, contentWidth, t);
+    g.setFont (Fonts::regular().withHeight (16.0f * s));
+    g.setColour (colour (3));
+    g.drawText ("Version " + juce::String (programVersion), textRow, juce::Justification::topLeft, true);
+    g.drawText (credit, textRow, juce::Justification::topRight, true);
+
+    const auto gap = juce::jmin (r, 10.0f * s);
+    g.fillRect (juce::Rectangle<float> (x0, y0 + ph + gap, contentWidth, juce::jmin (r - gap, 2.0f * s)));
+}
+
+void AboutWindow::resized()
+{
+    contentWidth = static_cast<float> (3.5 * static_cast<double> (getHeight()));
+}
+
+void AboutWindow::setupCallbacks()
+{
+    // The editor shows and hides this page; it listens to nothing itself.
+}
+} // namespace Components

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editor/VLComponent.h"
+
+#include <functional>
+
+namespace Components
+{
+/** The about page: an overlay over the whole editor with the logo, the version
+    and the credit. A click on the logo opens the manual that ships inside the
+    plug-in; a click anywhere else closes the page. */
+class AboutWindow : public VLComponent
+{
+public:
+    explicit AboutWindow (State& stateToUse);
+    ~AboutWindow() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void setupCallbacks() override;
+
+    /** Writes the embedded manual into the program's folder, replacing the copy of
+        any earlier version, and returns it; an empty File when it could not be written. */
+    static juce::File writeManual();
+
+    /** Whether the mouse was over the logo when the window last painted. */
+    bool isLogoHovered() const noexcept { return logoHovered; }
+
+    /** Shows the written manual; the default opens it in the web browser. */
+    std::function<void (const juce::File&)> openManual;
+
+    /** The mouse position on screen; the default asks the desktop. */
+    std::function<juce::Point<float>()> getMouseScreenPosition;
+
+    static constexpr const char* manualFileName = "Velarin Manual.html";
+    static constexpr const char* credit = "Created By Vornhide";
+
+private:
+    std::unique_ptr<juce::Drawable> logo;
+    bool logoHovered = false;
+    float contentWidth = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutWindow)
+};
+} // namespace Components

@@ -1,0 +1,30 @@
+#include "EditorSnapshot.h"
+
+#include "plugin/PluginProcessor.h"
+
+namespace EditorSnapshot
+{
+juce::Image render (const Options& options)
+{
+    VelarinAudioProcessor processor;
+    auto& state = processor.state;
+    auto& global = state.global.get();
+
+    global.settings.set (global.scale, options.scale);
+
+    if (options.key.isNotEmpty())
+        global.fromKey (options.key);
+
+    if (options.theme == "Modern")
+        state.setTheme (Themes::Modern());
+
+    state.local.hue = options.hue;
+    state.local.theme.applyHue (options.hue);
+    state.local.collapsed = options.collapsed;
+    processor.dawInfo.inputLevel = options.inputLevel;
+    processor.dawInfo.outputLevel = options.outputLevel;
+
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+}
+} // namespace EditorSnapshot

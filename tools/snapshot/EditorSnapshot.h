@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The editor of a fresh plug-in instance, drawn off screen. Shared by the
+    snapshot tool, the editor tests and the repaint benchmark. */
+namespace EditorSnapshot
+{
+struct Options
+{
+    double scale = 1.0;
+    juce::String key;            // a share key to load; empty keeps the default arrangement
+    juce::String theme = "Normal";
+    float hue = 0.0f;
+    bool collapsed = false;
+    float inputLevel = 0.0f, outputLevel = 0.0f;
+};
+
+/** Builds a processor and its editor as options say and draws the whole editor. */
+juce::Image render (const Options& options);
+} // namespace EditorSnapshot

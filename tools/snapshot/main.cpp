@@ -1,0 +1,61 @@
+// velarin-snapshot: draws the editor of a fresh plug-in instance off screen
+// and writes it as a PNG, for reviewers and for tests that check pixels.
+//
+//     velarin-snapshot out.png [--scale 1.25] [--key <share key>] [--theme Normal|Modern]
+//                              [--hue 0.25] [--collapsed] [--input 0.8] [--output 0.4]
+//
+// It runs with a HOME of its own, so it never reads or writes the user's
+// settings or arrangements.
+
+#include "EditorSnapshot.h"
+
+#include "support/PrivateHome.h"
+
+#include <iostream>
+
+int main (int argc, char* argv[])
+{
+    const PrivateHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    if (args.isEmpty() || args[0].startsWith ("--"))
+    {
+        std::cerr << "usage: velarin-snapshot out.png [--scale s] [--key k] [--theme Normal|Modern] [--hue h]"
+                     " [--collapsed] [--input level] [--output level]" << std::endl;
+        return 2;
+    }
+
+    auto valueOf = [&args] (const char* option, const juce::String& fallback)
+    {
+        const auto index = args.indexOf (option);
+        return index >= 0 && index + 1 < args.size() ? args[index + 1] : fallback;
+    };
+
+    EditorSnapshot::Options options;
+    options.scale = valueOf ("--scale", "1.0").getDoubleValue();
+    options.key = valueOf ("--key", {});
+    options.theme = valueOf ("--theme", "Normal");
+    options.hue = valueOf ("--hue", "0").getFloatValue();
+    options.collapsed = args.contains ("--collapsed");
+    options.inputLevel = valueOf ("--input", "0").getFloatValue();
+    options.outputLevel = valueOf ("--output", "0").getFloatValue();
+
+    const auto image = EditorSnapshot::render (options);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+
+    if (! image.isValid() || ! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
+    {
+        std::cerr << "could not write " << file.getFullPathName() << std::endl;
+        return 1;
+    }
+
+    std::cout << "wrote " << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")" << std::endl;
+    return 0;
+}
