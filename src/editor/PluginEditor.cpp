@@ -1,24 +1,208 @@
 #include "editor/PluginEditor.h"
 
-#include "model/Version.h"
 #include "plugin/PluginProcessor.h"
+#include "services/Callbacks.h"
 
 VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor& p)
-    : juce::AudioProcessorEditor (p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      state (p.state),
+      lookAndFeel (state),
+      leftBar (state, p.dawInfo),
+      rightBar (state, *this, p.dawInfo),
+      positionMarker (p.dawInfo),
+      confirmationWindow (state),
+      aboutWindow (state)
 {
-    setSize (600, 200);
+    setLookAndFeel (&lookAndFeel);
+
+    // Every editor opens at the width the last one was given.
+    auto& global = state.global.get();
+    const auto openingScale = juce::jlimit (minimumOpeningScale, maximumOpeningScale, currentScale());
+
+    if (global.editorWidth <= 0.0f)
+        global.editorWidth = static_cast<float> (defaultWidth);
+
+    setSize (static_cast<int> (global.editorWidth * openingScale), static_cast<int> (expandedHeight * openingScale));
+    setResizable (true, true);
+    setSizeConstraints();
+
+    tooltipWindow->setMillisecondsBeforeTipAppears (tooltipDelayMs);
+    tooltipWindow->setLookAndFeel (&lookAndFeel);
+    state.lookAndFeelProvider = [this]() -> juce::LookAndFeel* { return &lookAndFeel; };
+
+    addAndMakeVisible (leftBar);
+    addAndMakeVisible (rightBar);
+    addAndMakeVisible (positionMarker);
+    addChildComponent (aboutWindow);
+    addChildComponent (confirmationWindow);
+
+    setupCallbacks();
+    processor.meterViewers.fetch_add (1);
+
+    if (guiSync())
+        global.callbacks.trigger (Callbacks::Global::goToHome);
+
+    startTimer (timerPeriodMs);
 }
 
-VelarinAudioProcessorEditor::~VelarinAudioProcessorEditor() = default;
+VelarinAudioProcessorEditor::~VelarinAudioProcessorEditor()
+{
+    stopTimer();
+    processor.meterViewers.fetch_sub (1);
+
+    // Open menus hold callbacks into this editor's components.
+    juce::PopupMenu::dismissAllActiveMenus();
+    state.lookAndFeelProvider = nullptr;
+
+    {
+        // The shared tooltip window goes on with another open editor's look, or none.
+        auto& global = state.global.get();
+        const juce::ScopedLock sl (global.instancesLock);
+        juce::LookAndFeel* successor = nullptr;
+
+        for (auto* instance : global.instances)
+        {
+            if (instance->lookAndFeelProvider)
+            {
+                successor = instance->lookAndFeelProvider();
+                break;
+            }
+        }
+
+        tooltipWindow->setLookAndFeel (successor);
+    }
+
+    setLookAndFeel (nullptr);
+}
+
+double VelarinAudioProcessorEditor::currentScale() const
+{
+    return state.global->getSetting (state.global->scale);
+}
+
+bool VelarinAudioProcessorEditor::guiSync() const
+{
+    return state.global->getSetting (state.global->guisync);
+}
+
+void VelarinAudioProcessorEditor::setupCallbacks()
+{
+    auto& global = state.global->callbacks;
+
+    global.add (Callbacks::Global::resize, &callbackScope, [this] { setSizeConstraints(); });
+    global.add (Callbacks::Global::collapse, &callbackScope, [this] { setCollapsed (true); });
+    global.add (Callbacks::Global::expand, &callbackScope, [this] { setCollapsed (false); });
+    global.add (Callbacks::Global::goToHome, &callbackScope, [this] { showHomePage(); });
+
+    // The import and export pages come with their windows; until then a
+    // switch to them only closes the about page, as every page switch does.
+    global.add (Callbacks::Global::goToImport, &callbackScope, [this] { aboutWindow.setVisible (false); });
+    global.add (Callbacks::Global::goToExport, &callbackScope, [this] { aboutWindow.setVisible (false); });
+
+    global.add (Callbacks::Global::goToAbout, &callbackScope, [this]
+    {
+        aboutWindow.setVisible (true);
+        aboutWindow.toFront (false);
+    });
+}
+
+void VelarinAudioProcessorEditor::setCollapsed (bool collapsed)
+{
+    state.local.collapsed = collapsed;
+    state.local.callbacks.trigger (Callbacks::Local::collapsed);
+}
+
+void VelarinAudioProcessorEditor::showHomePage()
+{
+    leftBar.setVisible (true);
+    rightBar.setVisible (true);
+    aboutWindow.setVisible (false);
+}
+
+void VelarinAudioProcessorEditor::setSizeConstraints()
+{
+    const auto s = currentScale();
+    const auto minimumWidth = static_cast<int> (defaultWidth * s);
+    const auto height = static_cast<int> ((state.local.collapsed ? collapsedHeight : expandedHeight) * s);
+
+    // The height follows the collapsed state; the host may resize the width only.
+    setResizeLimits (minimumWidth, height, maximumWidth, height);
+
+    const auto width = getWidth() < minimumWidth ? minimumWidth : juce::jmin (getWidth(), maximumWidth);
+    setSize (width, height);
+}
+
+void VelarinAudioProcessorEditor::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto s = currentScale();
+
+    state.global->editorWidth = static_cast<float> (w / s);
+
+    aboutWindow.setBounds (0, 0, w, h);
+    confirmationWindow.setBounds (0, 0, w, h);
+
+    const auto dialogW = static_cast<int> (dialogWidth * s);
+    const auto dialogH = static_cast<int> (dialogHeight * s);
+    confirmationWindow.setBox ({ w / 2 - dialogW / 2, h / 2 - dialogH / 2, dialogW, dialogH });
+
+    const auto b = static_cast<int> (barSize * s);
+    const auto leftWidth = juce::jmin (w, b);
+    const auto rightWidth = juce::jmin (w - leftWidth, b);
+    const auto middle = w - leftWidth - rightWidth;
+
+    leftBar.setBounds (0, 0, leftWidth, h);
+    rightBar.setBounds (w - rightWidth, 0, rightWidth, h);
+
+    // The block row fills the middle below the top bar; collapsed, there is no top bar.
+    const auto top = state.local.collapsed ? 0 : juce::jmin (h, b);
+    positionMarker.setBounds (leftWidth, top, middle, h - top);
+    positionMarker.totalBars = state.global->current.totalBars();
+}
+
+void VelarinAudioProcessorEditor::timerCallback()
+{
+    const auto collapsed = state.local.collapsed;
+
+    if (guiSync())
+    {
+        // Whichever editor notices a difference first imposes its state on all.
+        bool differs = false;
+
+        {
+            const juce::ScopedLock sl (state.global->instancesLock);
+
+            for (const auto* instance : state.global->instances)
+                differs = differs || instance->local.collapsed != collapsed;
+        }
+
+        if (differs)
+            state.global->callbacks.trigger (collapsed ? Callbacks::Global::collapse : Callbacks::Global::expand);
+    }
+
+    const auto s = currentScale();
+
+    if (static_cast<int> (s * (collapsed ? collapsedHeight : expandedHeight)) != getHeight())
+        setSizeConstraints();
+
+    positionMarker.totalBars = state.global->current.totalBars();
+    repaint();
+}
 
 void VelarinAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1c2230));
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (28.0f, juce::Font::bold));
-    g.drawFittedText (VelarinAudioProcessor::productName, getLocalBounds().reduced (20).removeFromTop (100),
-                      juce::Justification::centred, 1);
-    g.setFont (juce::Font (15.0f));
-    g.drawFittedText ("Version " + juce::String (programVersion), getLocalBounds().reduced (20).removeFromBottom (60),
-                      juce::Justification::centred, 1);
+    g.fillAll (state.local.theme.getColour (0));
+}
+
+void VelarinAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto thickness = meterThickness * static_cast<float> (currentScale());
+
+    // Centred on the edges: half of each line falls outside and is clipped.
+    g.setColour (state.local.theme.getColour (26));
+    g.drawLine (0.0f, h - processor.dawInfo.inputLevel.load() * h, 0.0f, h, thickness);
+    g.drawLine (w, h - processor.dawInfo.outputLevel.load() * h, w, h, thickness);
 }

@@ -1,18 +1,65 @@
 #pragma once
 
+#include "editor/LookAndFeel.h"
+#include "editor/PositionMarker.h"
+#include "editor/SideBars.h"
+#include "editor/bars/AboutWindow.h"
+#include "editor/bars/ConfirmationWindow.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class VelarinAudioProcessor;
 
-/** The plug-in window. */
-class VelarinAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The window the host shows for one instance. Every open editor of the
+    process keeps the same scale and width, follows the same page when the
+    "guisync" setting is on, and collapses together with the others. */
+class VelarinAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::DragAndDropContainer,
+                                    private juce::Timer
 {
 public:
     explicit VelarinAudioProcessorEditor (VelarinAudioProcessor& processor);
     ~VelarinAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Resize limits and size from the current scale and collapsed state. */
+    void setSizeConstraints();
+
+    static constexpr int defaultWidth = 1150;
+    static constexpr int maximumWidth = 5000;
+    static constexpr int expandedHeight = 180;
+    static constexpr int collapsedHeight = 40;
+    static constexpr int barSize = 40;
+    static constexpr int dialogWidth = 300;
+    static constexpr int dialogHeight = 150;
+    static constexpr float meterThickness = 4.0f;
+    static constexpr double minimumOpeningScale = 0.75;
+    static constexpr double maximumOpeningScale = 1.5;
+    static constexpr int timerPeriodMs = 16;
+    static constexpr int tooltipDelayMs = 500;
+
+    VelarinAudioProcessor& processor;
+    State& state;
+    LookAndFeel lookAndFeel;
+    Components::LeftBar leftBar;
+    Components::RightBar rightBar;
+    Components::PositionMarker positionMarker;
+    Components::ConfirmationWindow confirmationWindow;
+    Components::AboutWindow aboutWindow;
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    Taskel::ScopeTrackedFunctions::FunctionScope<void()> callbackScope;
 
 private:
+    void timerCallback() override;
+    void setupCallbacks();
+    void showHomePage();
+    void setCollapsed (bool collapsed);
+
+    double currentScale() const;
+    bool guiSync() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelarinAudioProcessorEditor)
 };

@@ -1,0 +1,166 @@
+#include "editor/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
+
+#include "EditorSnapshot.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Cache::getDirectory().deleteRecursively(); }
+    void TearDown() override { Cache::getDirectory().deleteRecursively(); }
+
+    static std::unique_ptr<VelarinAudioProcessorEditor> editorFor (VelarinAudioProcessor& processor)
+    {
+        return std::unique_ptr<VelarinAudioProcessorEditor> (
+            dynamic_cast<VelarinAudioProcessorEditor*> (processor.createEditor()));
+    }
+
+    // Lets the editors' 16 ms timers run for a while.
+    static void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+};
+} // namespace
+
+TEST_F (EditorTest, OpensAtTheSharedWidth)
+{
+    VelarinAudioProcessor first, second;
+    auto firstEditor = editorFor (first);
+    ASSERT_NE (firstEditor, nullptr);
+    EXPECT_EQ (firstEditor->getBounds(), juce::Rectangle<int> (0, 0, 1150, 180));
+
+    firstEditor->setSize (1400, 180);
+    EXPECT_EQ (first.state.global->editorWidth, 1400.0f);
+
+    auto secondEditor = editorFor (second);
+    EXPECT_EQ (secondEditor->getWidth(), 1400);
+}
+
+TEST_F (EditorTest, SizeFollowsTheScaleWithinLimits)
+{
+    VelarinAudioProcessor processor;
+    processor.state.global->settings.set (processor.state.global->scale, 1.25);
+    auto editor = editorFor (processor);
+
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1437, 225));
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 1437);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 5000);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 225);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 225);
+
+    editor->setSize (6000, 225);
+    editor->setSizeConstraints();
+    EXPECT_EQ (editor->getWidth(), 5000);
+}
+
+TEST_F (EditorTest, AStoredScaleOutsideTheMenuOpensClampedButConstrainsAsStored)
+{
+    VelarinAudioProcessor processor;
+    processor.state.global->settings.set (processor.state.global->scale, 2.0);
+    auto editor = editorFor (processor);
+
+    // Opened at 1.5, then the constraints of 2.0 take over.
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 2300, 360));
+}
+
+TEST_F (EditorTest, ExpandedAndCollapsedLayouts)
+{
+    VelarinAudioProcessor processor;
+    auto editor = editorFor (processor);
+
+    EXPECT_EQ (editor->leftBar.getBounds(), juce::Rectangle<int> (0, 0, 40, 180));
+    EXPECT_EQ (editor->rightBar.getBounds(), juce::Rectangle<int> (1110, 0, 40, 180));
+    EXPECT_EQ (editor->positionMarker.getBounds(), juce::Rectangle<int> (40, 40, 1070, 140));
+    EXPECT_EQ (editor->confirmationWindow.getBounds(), juce::Rectangle<int> (0, 0, 1150, 180));
+    EXPECT_EQ (editor->aboutWindow.getBounds(), juce::Rectangle<int> (0, 0, 1150, 180));
+    EXPECT_FALSE (editor->aboutWindow.isVisible());
+    EXPECT_FALSE (editor->confirmationWindow.isVisible());
+
+    processor.state.local.collapsed = true;
+    editor->setSizeConstraints();
+    EXPECT_EQ (editor->getHeight(), 40);
+    EXPECT_EQ (editor->positionMarker.getBounds(), juce::Rectangle<int> (40, 0, 1070, 40));
+}
+
+TEST_F (EditorTest, OpenEditorsCollapseTogether)
+{
+    VelarinAudioProcessor first, second;
+    auto firstEditor = editorFor (first);
+    auto secondEditor = editorFor (second);
+
+    firstEditor->rightBar.toggleCollapsed();
+    pump (100);
+
+    EXPECT_TRUE (second.state.local.collapsed);
+    EXPECT_EQ (firstEditor->getHeight(), 40);
+    EXPECT_EQ (secondEditor->getHeight(), 40);
+
+    // Without "guisync" only the clicked editor moves.
+    first.state.global->settings.set (first.state.global->guisync, false);
+    firstEditor->rightBar.toggleCollapsed();
+    pump (100);
+
+    EXPECT_FALSE (first.state.local.collapsed);
+    EXPECT_TRUE (second.state.local.collapsed);
+    EXPECT_EQ (firstEditor->getHeight(), 180);
+    EXPECT_EQ (secondEditor->getHeight(), 40);
+}
+
+TEST_F (EditorTest, TheTooltipWindowPassesToAnotherOpenEditor)
+{
+    VelarinAudioProcessor first, second;
+    auto firstEditor = editorFor (first);
+    auto secondEditor = editorFor (second);
+
+    EXPECT_EQ (&firstEditor->tooltipWindow->getLookAndFeel(), &secondEditor->lookAndFeel);
+
+    secondEditor.reset();
+    EXPECT_EQ (&firstEditor->tooltipWindow->getLookAndFeel(), &firstEditor->lookAndFeel);
+
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltip; // keeps it alive to look at
+    firstEditor.reset();
+    EXPECT_EQ (&tooltip->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
+TEST_F (EditorTest, LevelMetersRunUpTheEdges)
+{
+    EditorSnapshot::Options options;
+    options.inputLevel = 1.0f;
+    options.outputLevel = 0.5f;
+    const auto image = EditorSnapshot::render (options);
+    const auto meter = Themes::Normal().getColour (26);
+
+    // Edges are anti-aliased: a pixel counts as meter-coloured within a few units.
+    const auto isMeter = [&meter] (juce::Colour c)
+    {
+        return std::abs (c.getRed() - meter.getRed()) <= 4 && std::abs (c.getGreen() - meter.getGreen()) <= 4
+            && std::abs (c.getBlue() - meter.getBlue()) <= 4;
+    };
+
+    EXPECT_TRUE (isMeter (image.getPixelAt (0, 5)));
+    EXPECT_TRUE (isMeter (image.getPixelAt (1, 170)));
+    EXPECT_FALSE (isMeter (image.getPixelAt (2, 170)));
+    EXPECT_TRUE (isMeter (image.getPixelAt (1149, 170)));
+    EXPECT_FALSE (isMeter (image.getPixelAt (1149, 60)));
+}
+
+TEST_F (EditorTest, AnEditorShowingMetersCountsAsAViewer)
+{
+    VelarinAudioProcessor processor;
+    EXPECT_EQ (processor.meterViewers.load(), 0);
+
+    {
+        auto editor = editorFor (processor);
+        EXPECT_EQ (processor.meterViewers.load(), 1);
+    }
+
+    EXPECT_EQ (processor.meterViewers.load(), 0);
+}
