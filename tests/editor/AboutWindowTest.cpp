@@ -4,6 +4,9 @@
 
 #include "BinaryData.h"
 
+#include "MouseEvents.h"
+#include "support/StateFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -21,11 +24,7 @@ namespace
 {
 juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> position)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-             &component, &component, now, position, now, 1, false };
+    return mouseEventAt (component, position, Mouse::left);
 }
 
 juce::MemoryBlock embeddedManual()
@@ -33,13 +32,12 @@ juce::MemoryBlock embeddedManual()
     return { BinaryData::manual_html, static_cast<size_t> (BinaryData::manual_htmlSize) };
 }
 
-class AboutWindowTest : public ::testing::Test
+class AboutWindowTest : public StateFixture
 {
 protected:
     void SetUp() override
     {
-        Cache::getDirectory().deleteRecursively();
-        state = std::make_unique<State>();
+        StateFixture::SetUp();
         window = std::make_unique<Components::AboutWindow> (*state);
 
         // No real desktop here: the mouse is wherever the test puts it, and the manual opens nowhere.
@@ -55,11 +53,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        state.reset();
-        Cache::getDirectory().deleteRecursively();
+        StateFixture::TearDown();
     }
-
-    void setScale (double scale) { state->global->settings.set (state->global->scale, scale); }
 
     /** Paints the window as the editor's timer would, with the mouse at a point. */
     juce::Image paintWithMouseAt (juce::Point<float> screenPosition)
@@ -70,9 +65,6 @@ protected:
 
     void press() { window->mouseDown (pressAt (*window, { 10.0f, 10.0f })); }
 
-    juce::Colour slot (int index) const { return state->local.theme.getColour (index); }
-
-    std::unique_ptr<State> state;
     std::unique_ptr<Components::AboutWindow> window;
     Taskel::ScopeTrackedFunctions::FunctionScope<void()> scope;
     juce::Point<float> mouse { -100.0f, -100.0f };

@@ -3,6 +3,9 @@
 #include "editor/Fonts.h"
 #include "model/Encryption.h"
 
+#include "MouseEvents.h"
+#include "support/StateFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -26,11 +29,7 @@ namespace
 {
 juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> position)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-             &component, &component, now, position, now, 1, false };
+    return mouseEventAt (component, position, Mouse::left);
 }
 
 /** A press and release in the middle of a button, as the mouse delivers them. */
@@ -64,21 +63,19 @@ bool sameFace (const juce::Font& a, const juce::Font& b)
     return a.getTypefaceName() == b.getTypefaceName() && a.getTypefaceStyle() == b.getTypefaceStyle();
 }
 
-class ConfirmationWindowTest : public ::testing::Test
+class ConfirmationWindowTest : public StateFixture
 {
 protected:
     void SetUp() override
     {
-        Cache::getDirectory().deleteRecursively();
-        state = std::make_unique<State>();
+        StateFixture::SetUp();
         window = std::make_unique<Components::ConfirmationWindow> (*state);
     }
 
     void TearDown() override
     {
         window.reset();
-        state.reset();
-        Cache::getDirectory().deleteRecursively();
+        StateFixture::TearDown();
     }
 
     /** The editor's set-up at scale 1: a 1150 x 180 window with a 300 x 150 box. */
@@ -99,9 +96,6 @@ protected:
         return window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
     }
 
-    juce::Colour slot (int index) const { return state->local.theme.getColour (index); }
-
-    std::unique_ptr<State> state;
     std::unique_ptr<Components::ConfirmationWindow> window;
     std::vector<juce::String> confirmed;
 };

@@ -4,6 +4,8 @@
 
 #include "services/CacheFile.h"
 
+#include "support/StateFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,28 +55,22 @@ bool hasInk (const juce::Image& image, juce::Rectangle<int> area)
     return false;
 }
 
-class LookAndFeelTest : public ::testing::Test
+class LookAndFeelTest : public StateFixture
 {
 protected:
     void SetUp() override
     {
-        Cache::getDirectory().deleteRecursively();
-        state = std::make_unique<State>();
+        StateFixture::SetUp();
         lookAndFeel = std::make_unique<LookAndFeel> (*state);
     }
 
     void TearDown() override
     {
         lookAndFeel.reset();
-        state.reset();
-        Cache::getDirectory().deleteRecursively();
+        StateFixture::TearDown();
     }
 
-    juce::Colour slot (int index) const { return state->local.theme.getColour (index); }
-
     void setSlot (int index, juce::Colour c) { state->local.theme.colours[(size_t) index].colour = c; }
-
-    void setScale (double s) { state->global->settings.set (state->global->scale, s); }
 
     // A 200 × 40 item: its icon column is 29 pixels wide from x = 6, centred on (20.5, 20).
     static constexpr int itemWidth = 200, itemHeight = 40;
@@ -89,7 +85,6 @@ protected:
         return image;
     }
 
-    std::unique_ptr<State> state;
     std::unique_ptr<LookAndFeel> lookAndFeel;
 };
 

@@ -2,17 +2,22 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A mouse event at the centre of component, with the given buttons and keys held,
-    for calling a component's mouse handlers without a display. */
-inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::ModifierKeys mods)
+/** A mouse event at position in component, with the given buttons and keys
+    held, for calling a component's mouse handlers without a display. */
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods)
 {
-    const auto centre = component.getLocalBounds().getCentre().toFloat();
     const auto now = juce::Time::getCurrentTime();
 
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, centre, now, 1, false);
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
+}
+
+/** The same at the centre of component. */
+inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::ModifierKeys mods)
+{
+    return mouseEventAt (component, component.getLocalBounds().getCentre().toFloat(), mods);
 }
 
 namespace Mouse

@@ -3,6 +3,8 @@
 
 #include "services/CacheFile.h"
 
+#include "support/StateFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,25 +24,9 @@ namespace
 {
 const juce::Colour background = juce::Colours::black;
 
-class PopupItemsTest : public ::testing::Test
+class PopupItemsTest : public StateFixture
 {
 protected:
-    void SetUp() override
-    {
-        Cache::getDirectory().deleteRecursively();
-        state = std::make_unique<State>();
-    }
-
-    void TearDown() override
-    {
-        state.reset();
-        Cache::getDirectory().deleteRecursively();
-    }
-
-    juce::Colour slot (int index) const { return state->local.theme.getColour (index); }
-
-    void setScale (double s) { state->global->settings.set (state->global->scale, s); }
-
     /** Paints the message as a menu would, over black, with its screen
         position (it has no parent) at topLeft. */
     juce::Image paint (Components::PopupMenuMessage& message, juce::Point<int> topLeft, int width, int height)
@@ -54,7 +40,6 @@ protected:
         return image;
     }
 
-    std::unique_ptr<State> state;
 };
 
 const juce::Point<int> farFromAnyPointer { -100000, -100000 };

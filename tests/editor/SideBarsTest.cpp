@@ -4,32 +4,21 @@
 #include "MouseEvents.h"
 #include "services/Callbacks.h"
 
+#include "support/StateFixture.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-class SideBarsTest : public ::testing::Test
+class SideBarsTest : public StateFixture
 {
 protected:
-    void SetUp() override
-    {
-        Cache::getDirectory().deleteRecursively();
-        state = std::make_unique<State>();
-    }
-
-    void TearDown() override
-    {
-        state.reset();
-        Cache::getDirectory().deleteRecursively();
-    }
-
     void click (Components::Button& button, juce::ModifierKeys mods)
     {
         button.mouseDown (mouseEventOn (button, mods));
         button.mouseUp (mouseEventOn (button, mods.withoutMouseButtons()));
     }
 
-    std::unique_ptr<State> state;
     DawInfo dawInfo;
 };
 } // namespace
