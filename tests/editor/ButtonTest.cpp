@@ -1,6 +1,7 @@
 #include "editor/Button.h"
 
 #include "MouseEvents.h"
+#include "state/State.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,32 @@ TEST (Button, PaintsTheLookOfItsState)
     button.buttonState = 1;
     button.paint (g);
     EXPECT_EQ (painted, "nnpph");
+}
+
+TEST (Button, TheIconPainterStrokesItsPathInTheButtonTextColour)
+{
+    Cache::getDirectory().deleteRecursively();
+
+    {
+        State state;
+        Components::Button button;
+        button.setBounds (0, 0, 40, 40);
+
+        juce::Path line;
+        line.startNewSubPath (-1.0f, 0.0f);
+        line.lineTo (1.0f, 0.0f);
+
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        Components::paintBtn (g, button, state.local.theme.getColour (13), line, state);
+
+        EXPECT_EQ (image.getPixelAt (0, 0), state.local.theme.getColour (12));   // border
+        EXPECT_EQ (image.getPixelAt (5, 5), state.local.theme.getColour (13));   // face
+        // The icon, centred: its 1.5-pixel stroke covers three quarters of the rows on either side of the centre.
+        EXPECT_GT (image.getPixelAt (20, 20).getBrightness(), 0.75f);
+        EXPECT_GT (image.getPixelAt (20, 19).getBrightness(), 0.75f);
+        EXPECT_EQ (image.getPixelAt (5, 20), state.local.theme.getColour (13));  // 0.22 x h: it ends short of the border
+    }
+
+    Cache::getDirectory().deleteRecursively();
 }

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "services/Callbacks.h"
 
 #include "EditorSnapshot.h"
 
@@ -163,4 +164,39 @@ TEST_F (EditorTest, AnEditorShowingMetersCountsAsAViewer)
     }
 
     EXPECT_EQ (processor.meterViewers.load(), 0);
+}
+
+TEST_F (EditorTest, PageSwitchesReachEveryOpenEditor)
+{
+    VelarinAudioProcessor first, second;
+    auto firstEditor = editorFor (first);
+    auto secondEditor = editorFor (second);
+    auto& callbacks = first.state.global->callbacks;
+
+    callbacks.trigger (Callbacks::Global::goToAbout);
+    EXPECT_TRUE (firstEditor->aboutWindow.isVisible());
+    EXPECT_TRUE (secondEditor->aboutWindow.isVisible());
+
+    callbacks.trigger (Callbacks::Global::goToHome);
+    EXPECT_FALSE (firstEditor->aboutWindow.isVisible());
+    EXPECT_TRUE (firstEditor->leftBar.isVisible() && firstEditor->rightBar.isVisible());
+
+    callbacks.trigger (Callbacks::Global::goToAbout);
+    callbacks.trigger (Callbacks::Global::goToExport);
+    EXPECT_FALSE (secondEditor->aboutWindow.isVisible());
+}
+
+TEST_F (EditorTest, SnapshotsShowTheCollapsedHeightAndThePlayPosition)
+{
+    EditorSnapshot::Options options;
+    options.collapsed = true;
+    options.scale = 1.5;
+    const auto collapsed = EditorSnapshot::render (options);
+    EXPECT_EQ (collapsed.getHeight(), 60);
+    EXPECT_EQ (collapsed.getWidth(), 1725);
+
+    // At position 0 the marker's right half lies on the first column of the block row.
+    const auto expanded = EditorSnapshot::render ({});
+    EXPECT_EQ (expanded.getPixelAt (40, 100), juce::Colours::red);
+    EXPECT_NE (expanded.getPixelAt (38, 100), juce::Colours::red);
 }
