@@ -15,6 +15,7 @@ VELARIN_PACKAGES=(
     libgl-dev libjpeg-dev libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    ardour
 )
 
 velarin_install_packages() {

@@ -50,6 +50,19 @@ bool VelarinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return layouts.getMainInputChannelSet() == output;
 }
 
+bool VelarinAudioProcessor::canApplyBusesLayout (const BusesLayout& layouts) const
+{
+    // Ardour reads the channel counts of the buses once, when it creates the plug-in, and
+    // passes buffers of that size whatever arrangement it asks for later. On a mono track
+    // with strict I/O it asks for stereo in, mono out; the framework's VST3 wrapper meets
+    // that refusal by switching to mono, then silences every block whose buffers do not
+    // match the new layout. So in Ardour the buses keep the layout Ardour has read.
+    if (wrapperType == wrapperType_VST3 && juce::PluginHostType().isArdour())
+        return false;
+
+    return isBusesLayoutSupported (layouts);
+}
+
 //==============================================================================
 double VelarinAudioProcessor::readHostTempo() const
 {

@@ -60,6 +60,10 @@ public:
     float meterAttack = 0.0f;
     std::vector<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>> gainSmoothers;
 
+protected:
+    /** Keeps the buses as they are in hosts that never look at them again (Ardour). */
+    bool canApplyBusesLayout (const BusesLayout& layouts) const override;
+
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
