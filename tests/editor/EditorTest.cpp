@@ -20,10 +20,14 @@ protected:
             dynamic_cast<VelarinAudioProcessorEditor*> (processor.createEditor()));
     }
 
-    // Lets the editors' 16 ms timers run for a while.
-    static void pump (int milliseconds)
+    // Lets the editors' 16 ms timers run until done() holds, for at most five seconds.
+    template <typename Condition>
+    static bool pumpUntil (Condition done)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        for (int i = 0; i < 500 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return done();
     }
 };
 } // namespace
@@ -98,16 +102,14 @@ TEST_F (EditorTest, OpenEditorsCollapseTogether)
     auto secondEditor = editorFor (second);
 
     firstEditor->rightBar.toggleCollapsed();
-    pump (100);
-
+    EXPECT_TRUE (pumpUntil ([&] { return firstEditor->getHeight() == 40 && secondEditor->getHeight() == 40; }));
     EXPECT_TRUE (second.state.local.collapsed);
-    EXPECT_EQ (firstEditor->getHeight(), 40);
-    EXPECT_EQ (secondEditor->getHeight(), 40);
 
     // Without "guisync" only the clicked editor moves.
     first.state.global->settings.set (first.state.global->guisync, false);
     firstEditor->rightBar.toggleCollapsed();
-    pump (100);
+    EXPECT_TRUE (pumpUntil ([&] { return firstEditor->getHeight() == 180; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // time for a wrong move of the other
 
     EXPECT_FALSE (first.state.local.collapsed);
     EXPECT_TRUE (second.state.local.collapsed);

@@ -25,12 +25,27 @@ void* allocate (std::size_t size)
 }
 } // namespace
 
+// Every form that allocates through malloc, so that each pair matches even
+// where another allocator (a sanitizer's) stands behind the ones not replaced.
 void* operator new (std::size_t size)               { return allocate (size); }
 void* operator new[] (std::size_t size)             { return allocate (size); }
 void operator delete (void* p) noexcept             { std::free (p); }
 void operator delete[] (void* p) noexcept           { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept   { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+
+void operator delete (void* p, const std::nothrow_t&) noexcept   { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 
 namespace
 {
