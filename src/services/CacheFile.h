@@ -24,6 +24,9 @@ class CacheFile : public juce::Thread
 {
 public:
     CacheFile (juce::File file, int saveIntervalSeconds);
+
+    /** Stops the thread. A subclass whose hooks use its own members stops it
+        in its own destructor too, before those members are destroyed. */
     ~CacheFile() override;
 
     /** Reads the file through the hooks, creating it empty if it is missing. */

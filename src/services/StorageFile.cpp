@@ -42,6 +42,11 @@ StorageFile::StorageFile (juce::File fileToUse)
     };
 }
 
+StorageFile::~StorageFile()
+{
+    stopThread (5000);
+}
+
 bool StorageFile::addKey (const juce::String& key)
 {
     const juce::ScopedLock sl (lock);

@@ -20,6 +20,10 @@ public:
 
     explicit StorageFile (juce::File file);
 
+    /** Stops the save thread before keys and the hooks go: the thread may be
+        saving through them right now. */
+    ~StorageFile() override;
+
     /** Appends key unless an equal one is stored already; requests a save. True if added. */
     bool addKey (const juce::String& key);
 
