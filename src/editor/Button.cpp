@@ -120,7 +120,7 @@ namespace
 {
     float scaleOf (const ::State& state)
     {
-        return static_cast<float> (static_cast<double> (state.global->getSetting (state.global->scale)));
+        return static_cast<float> (state.global->getScale());
     }
 
     // The border, then the face inside it; returns the scale for the content.

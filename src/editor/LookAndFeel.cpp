@@ -38,7 +38,7 @@ juce::Colour LookAndFeel::colour (int slot) const
 
 float LookAndFeel::scale() const
 {
-    return static_cast<float> (static_cast<double> (state.global->getSetting (state.global->scale)));
+    return static_cast<float> (state.global->getScale());
 }
 
 //==============================================================================

@@ -78,7 +78,7 @@ VelarinAudioProcessorEditor::~VelarinAudioProcessorEditor()
 
 double VelarinAudioProcessorEditor::currentScale() const
 {
-    return state.global->getSetting (state.global->scale);
+    return state.global->getScale();
 }
 
 bool VelarinAudioProcessorEditor::guiSync() const

@@ -10,7 +10,7 @@ namespace
 {
     float scaleOf (const ::State& state)
     {
-        return static_cast<float> (static_cast<double> (state.global->getSetting (state.global->scale)));
+        return static_cast<float> (state.global->getScale());
     }
 } // namespace
 

@@ -20,7 +20,7 @@ public:
     juce::Colour colour (int slot) const { return state.local.theme.getColour (slot); }
 
     /** The display scale (the "scale" setting, 1.0 when absent). */
-    float scale() const { return static_cast<float> (static_cast<double> (state.global->getSetting (state.global->scale))); }
+    float scale() const { return static_cast<float> (state.global->getScale()); }
 
     State& state;
     Taskel::ScopeTrackedFunctions::FunctionScope<void()> callbackScope;

@@ -177,16 +177,10 @@ std::vector<Block::Height> Arrangement::rawToHeights (const std::vector<int>& ra
 
 int Arrangement::barsOf (Block::Type type) const
 {
-    const auto index = static_cast<size_t> (type);
-    return index < lengths.size() ? possible_lengths[lengths[index]] : 0;
+    return barsOfType (lengths, type);
 }
 
 int Arrangement::totalBars() const
 {
-    int total = 0;
-
-    for (const auto& block : blocks)
-        total += barsOf (block.type);
-
-    return total;
+    return barsBefore (blocks, lengths, static_cast<int> (blocks.size()));
 }

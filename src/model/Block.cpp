@@ -58,6 +58,22 @@ const EnumTable<Length, const char*, numLengths> lengthCodeStrings { {
     "Length::Ten", "Length::Twelve", "Length::Sixteen", "Length::Twentyfour", "Length::Thirtytwo",
 } };
 
+int barsOfType (const std::vector<Length>& lengths, Block::Type type) noexcept
+{
+    const auto index = static_cast<size_t> (type);
+    return index < lengths.size() ? possible_lengths[lengths[index]] : 0;
+}
+
+int barsBefore (const std::vector<Block>& blocks, const std::vector<Length>& lengths, int index) noexcept
+{
+    int bars = 0;
+
+    for (int i = 0; i < index && i < static_cast<int> (blocks.size()); ++i)
+        bars += barsOfType (lengths, blocks[static_cast<size_t> (i)].type);
+
+    return bars;
+}
+
 bool lengthFromBars (int bars, Length& result) noexcept
 {
     for (int i = 0; i < numLengths; ++i)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The song vocabulary: block types, lengths, genres and their constant tables.
 // The numeric values are written into share keys, project chunks, the XML form
@@ -106,6 +107,12 @@ extern const EnumTable<Genre, const char*, numGenres> genreCodeNames;
 constexpr bool isValidType (int value) noexcept   { return value >= 0 && value < Block::numTypes; }
 constexpr bool isValidLength (int value) noexcept { return value >= 0 && value < numLengths; }
 constexpr bool isValidGenre (int value) noexcept  { return value >= 0 && value < numGenres; }
+
+/** Bars of one block of type, given the per-type lengths (0 for a type without a length). */
+int barsOfType (const std::vector<Length>& lengths, Block::Type type) noexcept;
+
+/** Bars of the blocks before block index (0 for index <= 0): where that block starts. */
+int barsBefore (const std::vector<Block>& blocks, const std::vector<Length>& lengths, int index) noexcept;
 
 /** The Length with the given number of bars, or false if no Length has that many. */
 bool lengthFromBars (int bars, Length& result) noexcept;

@@ -32,12 +32,7 @@ EncryptedArrangement::EncryptedArrangement (const juce::String& keyText)
     if (Validation::validateRawKey (key) != 0)
         return;
 
-    auto trimmed = key;
-
-    while (trimmed.endsWith (SEPERATOR))
-        trimmed = trimmed.dropLastCharacters (1);
-
-    parts = splitKeepingEmptyFields (trimmed, SEPERATOR[0]);
+    parts = splitKeepingEmptyFields (Validation::withoutTrailingSeparators (key), SEPERATOR[0]);
 
     if (parts.size() == 3)
     {

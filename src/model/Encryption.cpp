@@ -153,14 +153,19 @@ juce::String formatNameForKey (const juce::String& name)
     return name.replaceCharacter (' ', '_');
 }
 
-juce::String keyPayload (const juce::String& key)
+juce::String withoutTrailingSeparators (const juce::String& key)
 {
     auto trimmed = key;
 
     while (trimmed.endsWith (Encryption::SEPERATOR))
         trimmed = trimmed.dropLastCharacters (1);
 
-    return trimmed.fromLastOccurrenceOf (Encryption::PRODUCT_MARKER + Encryption::SEPERATOR, false, false);
+    return trimmed;
+}
+
+juce::String keyPayload (const juce::String& key)
+{
+    return withoutTrailingSeparators (key).fromLastOccurrenceOf (Encryption::PRODUCT_MARKER + Encryption::SEPERATOR, false, false);
 }
 
 int validateRawKey (const juce::String& key)

@@ -51,6 +51,9 @@ juce::String formatNameForKey (const juce::String& name);
 /** 0 if key has the outward shape of a share key, 1 otherwise. */
 int validateRawKey (const juce::String& key);
 
+/** key without the separators at its end. */
+juce::String withoutTrailingSeparators (const juce::String& key);
+
 /** The payload of a key: the text after the last product marker, trailing "$" removed. */
 juce::String keyPayload (const juce::String& key);
 } // namespace Validation

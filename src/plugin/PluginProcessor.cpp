@@ -64,12 +64,20 @@ bool VelarinAudioProcessor::canApplyBusesLayout (const BusesLayout& layouts) con
 }
 
 //==============================================================================
+juce::Optional<double> VelarinAudioProcessor::tempoOf (const juce::AudioPlayHead::PositionInfo& position) noexcept
+{
+    if (const auto bpm = position.getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+        return juce::jlimit (DawInfo::minBpm, DawInfo::maxBpm, *bpm);
+
+    return {};
+}
+
 double VelarinAudioProcessor::readHostTempo() const
 {
     if (auto* hostPlayHead = getPlayHead())
         if (const auto position = hostPlayHead->getPosition())
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
-                return juce::jlimit (DawInfo::minBpm, DawInfo::maxBpm, *bpm);
+            if (const auto bpm = tempoOf (*position))
+                return *bpm;
 
     return DawInfo::defaultBpm;
 }
@@ -129,8 +137,8 @@ VelarinAudioProcessor::Transport VelarinAudioProcessor::readTransport (double po
     {
         if (const auto position = hostPlayHead->getPosition())
         {
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
-                transport.bpm = juce::jlimit (DawInfo::minBpm, DawInfo::maxBpm, *bpm);
+            if (const auto bpm = tempoOf (*position))
+                transport.bpm = *bpm;
 
             if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
                 transport.position = *ppq * barsPerQuarterNote - posOffset;

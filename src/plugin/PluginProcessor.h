@@ -77,6 +77,9 @@ private:
     /** The transport as the host reports it, or as last seen where it reports nothing. */
     Transport readTransport (double posOffset) const;
 
+    /** The tempo a position reports, clamped to 12..360; nothing when it reports none (or nonsense). */
+    static juce::Optional<double> tempoOf (const juce::AudioPlayHead::PositionInfo& position) noexcept;
+
     /** The tempo the play head reports, clamped to 12..360; 120 without one. */
     double readHostTempo() const;
 

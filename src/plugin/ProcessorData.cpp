@@ -21,18 +21,12 @@ void ProcessorData::copyFrom (const Arrangement& song) noexcept
 
 int ProcessorData::barsOf (Block::Type type) const noexcept
 {
-    const auto index = static_cast<size_t> (type);
-    return index < lengths.size() ? possible_lengths[lengths[index]] : 0;
+    return barsOfType (lengths, type);
 }
 
 int ProcessorData::getBlockBegin (int index) const noexcept
 {
-    int begin = 0;
-
-    for (int i = 0; i < index && i < static_cast<int> (blocks.size()); ++i)
-        begin += barsOf (blocks[static_cast<size_t> (i)].type);
-
-    return begin;
+    return barsBefore (blocks, lengths, index);
 }
 
 int ProcessorData::getTotalBars() const noexcept

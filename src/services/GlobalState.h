@@ -48,6 +48,9 @@ public:
     /** A setting, or its default when it is absent. */
     juce::var getSetting (const juce::Identifier& key) const;
 
+    /** The display scale every editor size is multiplied by (the "scale" setting). */
+    double getScale() const { return getSetting (scale); }
+
     //==============================================================================
     // The library of arrangements, rebuilt from the stored keys after every change.
 

@@ -96,12 +96,7 @@ juce::StringArray State::getBlockNames() const
 int State::getBlockBegin (int index) const
 {
     const auto& song = global->current;
-    int begin = 0;
-
-    for (int i = 0; i < index && i < static_cast<int> (song.blocks.size()); ++i)
-        begin += song.barsOf (song.blocks[static_cast<size_t> (i)].type);
-
-    return begin;
+    return barsBefore (song.blocks, song.lengths, index);
 }
 
 void State::insertBlock (Block::Type type, int index)

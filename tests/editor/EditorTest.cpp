@@ -4,16 +4,15 @@
 
 #include "EditorSnapshot.h"
 
+#include "support/StateFixture.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-class EditorTest : public ::testing::Test
+class EditorTest : public FreshUserFolder
 {
 protected:
-    void SetUp() override { Cache::getDirectory().deleteRecursively(); }
-    void TearDown() override { Cache::getDirectory().deleteRecursively(); }
-
     static std::unique_ptr<VelarinAudioProcessorEditor> editorFor (VelarinAudioProcessor& processor)
     {
         return std::unique_ptr<VelarinAudioProcessorEditor> (

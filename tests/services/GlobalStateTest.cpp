@@ -1,16 +1,14 @@
 #include "services/GlobalState.h"
 
+#include "support/StateFixture.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-// Every test starts from a user who has never run the program.
-class GlobalStateTest : public ::testing::Test
+class GlobalStateTest : public FreshUserFolder
 {
 protected:
-    void SetUp() override { Cache::getDirectory().deleteRecursively(); }
-    void TearDown() override { Cache::getDirectory().deleteRecursively(); }
-
     static juce::File cacheFile (const char* extension)
     {
         return Cache::getDirectory().getChildFile (juce::String ("Velarin") + extension);

@@ -2,6 +2,8 @@
 
 #include "services/Callbacks.h"
 
+#include "support/StateFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -10,12 +12,9 @@ using T = Block::Type;
 
 namespace
 {
-class StateTest : public ::testing::Test
+class StateTest : public FreshUserFolder
 {
 protected:
-    void SetUp() override { Cache::getDirectory().deleteRecursively(); }
-    void TearDown() override { Cache::getDirectory().deleteRecursively(); }
-
     static void setSong (State& state, const Arrangement& song)
     {
         state.global->setArrangement (*Arrangement (song).encrypt());

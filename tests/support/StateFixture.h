@@ -4,21 +4,29 @@
 
 #include <gtest/gtest.h>
 
-/** A fresh instance State in a process that has never saved anything: the
-    program's folder is removed before and after each test. */
-class StateFixture : public ::testing::Test
+/** A user who has never run the program: its folder is removed before and
+    after each test, so nothing one test saves is seen by the next. */
+class FreshUserFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override    { Cache::getDirectory().deleteRecursively(); }
+    void TearDown() override { Cache::getDirectory().deleteRecursively(); }
+};
+
+/** A fresh instance State for such a user. */
+class StateFixture : public FreshUserFolder
 {
 protected:
     void SetUp() override
     {
-        Cache::getDirectory().deleteRecursively();
+        FreshUserFolder::SetUp();
         state = std::make_unique<State>();
     }
 
     void TearDown() override
     {
         state.reset();
-        Cache::getDirectory().deleteRecursively();
+        FreshUserFolder::TearDown();
     }
 
     juce::Colour slot (int index) const { return state->local.theme.getColour (index); }
