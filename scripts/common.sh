@@ -8,20 +8,27 @@ VELARIN_BUILD="${VELARIN_BUILD:-$VELARIN_ROOT/build}"
 # Lets ccache reuse objects between clones of the repository.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$VELARIN_ROOT}"
 
-VELARIN_PACKAGES=(
+# What building the plug-in, the standalone app and the host harness needs.
+VELARIN_BUILD_PACKAGES=(
     g++ cmake ninja-build ccache pkg-config
     juce-modules-source libboost-dev
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libgl-dev libjpeg-dev libpng-dev zlib1g-dev
+)
+
+# What the tests and benchmarks need on top: their frameworks, a virtual
+# display for the editor tests and Ardour for the end-to-end tests.
+VELARIN_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     ardour
 )
 
+# Installs the given packages where they are missing.
 velarin_install_packages() {
     local missing=()
     local package
-    for package in "${VELARIN_PACKAGES[@]}"; do
+    for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
@@ -40,7 +47,18 @@ velarin_install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# velarin_build ON|OFF [target ...]: configures a Release build with the tests
+# and benchmarks on or off, then builds the given targets (all without any).
 velarin_build() {
-    cmake -S "$VELARIN_ROOT" -B "$VELARIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-    cmake --build "$VELARIN_BUILD" --parallel "$(nproc)"
+    local with_tests="$1"
+    shift
+    cmake -S "$VELARIN_ROOT" -B "$VELARIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DVELARIN_BUILD_TESTS="$with_tests" -DVELARIN_BUILD_BENCHMARKS="$with_tests"
+
+    local targets=()
+    local target
+    for target in "$@"; do
+        targets+=(--target "$target")
+    done
+    cmake --build "$VELARIN_BUILD" --parallel "$(nproc)" "${targets[@]}"
 }

@@ -10,7 +10,7 @@ namespace
 {
 void repaintEditor (benchmark::State& state)
 {
-    VelarinAudioProcessor processor;
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     auto& global = processor.state.global.get();
     global.settings.set (global.scale, static_cast<double> (state.range (0)) / 100.0);
     processor.dawInfo.inputLevel = 0.7f;

@@ -46,6 +46,11 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
     startTimer (timerPeriodMs);
 }
 
+juce::AudioProcessorEditor* VelarinAudioProcessorEditor::create (VelarinAudioProcessor& p)
+{
+    return new VelarinAudioProcessorEditor (p);
+}
+
 VelarinAudioProcessorEditor::~VelarinAudioProcessorEditor()
 {
     stopTimer();

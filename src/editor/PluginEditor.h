@@ -19,6 +19,9 @@ class VelarinAudioProcessorEditor : public juce::AudioProcessorEditor,
 {
 public:
     explicit VelarinAudioProcessorEditor (VelarinAudioProcessor& processor);
+
+    /** The editor factory the plug-in gives its processors. */
+    static juce::AudioProcessorEditor* create (VelarinAudioProcessor& processor);
     ~VelarinAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;

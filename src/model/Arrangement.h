@@ -50,6 +50,31 @@ public:
     /** Total length of the block row in bars. */
     int totalBars() const;
 
+    //==============================================================================
+    // The edits of the block row and the lengths. Each makes its change under
+    // the lock and marks the arrangement modified when something changed (and
+    // returns whether it did). Nothing is allocated or freed while the lock is
+    // held: the audio thread waits on it.
+
+    /** Inserts a block of type, with its default heights, before position index
+        (limited to the row); refused when the row already holds maxBlocks. */
+    bool insertBlock (Block::Type type, int index);
+
+    /** Removes block index; refused for the last block of the row. */
+    bool removeBlock (int index);
+
+    /** Moves block from so that it ends up at position to (both 0..size - 1). */
+    bool moveBlock (int from, int to);
+
+    /** Gives block index another type, with that type's default heights. */
+    bool setBlockType (int index, Block::Type type);
+
+    /** Sets the two wall heights of block index. */
+    bool setBlockHeights (int index, Block::Height heights);
+
+    /** Sets the length every block of type has. */
+    bool setLength (Block::Type type, Length length);
+
     juce::String name;
     Genre genre = Genre::PopRockDisco;
     juce::String userName;

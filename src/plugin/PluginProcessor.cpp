@@ -15,10 +15,11 @@ constexpr double songEndMargin = 0.000001; // the song's last position lies just
 constexpr double barsPerQuarterNote = 0.25;
 } // namespace
 
-VelarinAudioProcessor::VelarinAudioProcessor()
+VelarinAudioProcessor::VelarinAudioProcessor (EditorFactory factory)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      editorFactory (std::move (factory))
 {
     state.local.callbacks.add (Callbacks::Local::smoothing, &callbackScope, [this] { updateSmoothing(); });
 }
@@ -30,7 +31,12 @@ bool VelarinAudioProcessor::acceptsMidi() const           { return false; }
 bool VelarinAudioProcessor::producesMidi() const          { return true; }
 bool VelarinAudioProcessor::isMidiEffect() const          { return false; }
 double VelarinAudioProcessor::getTailLengthSeconds() const { return 0.0; }
-bool VelarinAudioProcessor::hasEditor() const             { return true; }
+bool VelarinAudioProcessor::hasEditor() const             { return editorFactory != nullptr; }
+
+juce::AudioProcessorEditor* VelarinAudioProcessor::createEditor()
+{
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
+}
 
 // One program. It carries a name because hosts and the VST3 conformance
 // checks treat a nameless program list as broken.

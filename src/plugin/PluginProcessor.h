@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 /** The audio processor the host creates for every instance of the plug-in:
@@ -17,7 +18,11 @@ public:
     using DawInfo = ::DawInfo;
     using GlobalDawInfo = ::GlobalDawInfo;
 
-    VelarinAudioProcessor();
+    /** Builds the processor's editor; the plug-in passes the real one, the
+        engine's own tests and tools none. */
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (VelarinAudioProcessor&)>;
+
+    explicit VelarinAudioProcessor (EditorFactory editorFactory = {});
     ~VelarinAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -92,6 +97,7 @@ private:
     static void applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept;
     int rampLengthInSamples (double sampleRate) const noexcept;
 
+    EditorFactory editorFactory;
     ProcessorData snapshot;
     int meterPowersBlockSize = -1;
     float releasePower = 1.0f, attackPower = 1.0f;

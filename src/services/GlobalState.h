@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/Theme.h"
+#include "services/Theme.h"
 #include "model/Arrangement.h"
 #include "services/CallbackMap.h"
 #include "services/NetworkService.h"

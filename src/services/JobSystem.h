@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/LockFreeFifo.h"
+#include "services/LockFreeFifo.h"
 
 #include <juce_events/juce_events.h>
 

@@ -43,8 +43,8 @@ int chordIndexOf (const juce::ValueTree& child)
 
     const auto digits = type.substring (chordPrefix.length());
 
-    // More than three digits can never name one of the at most 256 chords.
-    if (digits.isEmpty() || digits.length() > 3 || ! digits.containsOnly ("0123456789")
+    // More than four digits can never name one of the at most 8192 chords.
+    if (digits.isEmpty() || digits.length() > 4 || ! digits.containsOnly ("0123456789")
         || (digits.length() > 1 && digits[0] == '0'))
         return -1;
 

@@ -35,8 +35,11 @@ struct MidiChord
 /** The chord pattern of one block type. */
 struct MidiBlock
 {
-    /** A block read from a tree never holds more chords than this. */
-    static constexpr int maxChords = 256;
+    /** A block read from a tree never holds more chords than this. A chord as
+        toTree writes it takes about 1.5 KB of the project chunk, and a chunk
+        is read only up to 8 MB, so every track a chunk can bring back fits:
+        the limit only bounds what a corrupt tree can make us allocate. */
+    static constexpr int maxChords = 8192;
 
     MidiBlock() = default;
     MidiBlock (const MidiBlock& other);

@@ -101,16 +101,68 @@ int State::getBlockBegin (int index) const
 
 void State::insertBlock (Block::Type type, int index)
 {
+    global->current.insertBlock (type, index);
+    arrangementChanged();
+}
+
+void State::deleteBlock (int index)
+{
+    global->current.removeBlock (index);
+    arrangementChanged();
+}
+
+void State::moveBlock (int from, int to)
+{
+    global->current.moveBlock (from, to);
+    arrangementChanged();
+}
+
+void State::setBlockType (int index, Block::Type type)
+{
+    global->current.setBlockType (index, type);
+    arrangementChanged();
+}
+
+void State::setBlockHeights (int index, Block::Height heights)
+{
+    global->current.setBlockHeights (index, heights);
+    arrangementChanged();
+}
+
+void State::setLength (Block::Type type, Length length)
+{
     auto& song = global->current;
+    song.setLength (type, length);
 
-    if (song.blocks.size() >= static_cast<size_t> (Arrangement::maxBlocks))
-        return;
+    // Choosing the length a type already has still fits the masks: it is how
+    // a user snaps a mask back onto the song.
+    local.setMuteMask (type, local.getMuteMask (type).rescaled (song.barsOf (type)));
+    local.bigMuteMask.store (local.bigMuteMask.load().rescaled (song.totalBars()));
+    arrangementChanged();
+}
 
-    const auto position = juce::jlimit (0, static_cast<int> (song.blocks.size()), index);
+void State::renameBlockType (Block::Type type, const juce::String& name)
+{
+    auto& shared = *global;
 
-    const juce::SpinLock::ScopedLockType sl (song.lock);
-    song.modified = true;
-    song.blocks.insert (song.blocks.begin() + position, Block { type, Block::defaultHeight (type) });
+    if (shared.current.genre != Genre::UserDefined)
+        shared.current.modified = true;
+
+    shared.current.genre = Genre::UserDefined;
+    shared.genre = Genre::UserDefined;
+    shared.setUserDefinedBlockName (type, name.trim());
+    arrangementChanged();
+}
+
+void State::resetBlockTypeName (Block::Type type)
+{
+    global->setUserDefinedBlockName (type, genreBlockNames[Genre::PopRockDisco][type]);
+    arrangementChanged();
+}
+
+void State::arrangementChanged()
+{
+    global->callbacks.trigger (Callbacks::Global::arrangement);
 }
 
 void State::setTheme (const Theme& newTheme)

@@ -42,8 +42,38 @@ public:
     /** First bar of block index of the current arrangement (0 for index <= 0). */
     int getBlockBegin (int index) const;
 
+    //==============================================================================
+    // Edits of the shared arrangement. Each changes it under its lock, marks it
+    // modified when something changed, and then tells every open editor
+    // (Callbacks::Global::arrangement); the audio threads see the change at
+    // their next block.
+
     /** Inserts a block of type before index, unless the row already holds the most blocks it can. */
     void insertBlock (Block::Type type, int index);
+
+    /** Removes block index, unless it is the only one. */
+    void deleteBlock (int index);
+
+    /** Moves block from to position to. */
+    void moveBlock (int from, int to);
+
+    /** Gives block index another type, with that type's default heights. */
+    void setBlockType (int index, Block::Type type);
+
+    /** Sets the two wall heights of block index. */
+    void setBlockHeights (int index, Block::Height heights);
+
+    /** Sets the length of a type, and fits this instance's masks of the type and
+        of the whole song to the new lengths (other instances keep theirs, which
+        the block function maps onto the new lengths). */
+    void setLength (Block::Type type, Length length);
+
+    /** Names a block type: the arrangement switches to user-defined names (and
+        counts as modified when it had other names); the name is kept in the settings. */
+    void renameBlockType (Block::Type type, const juce::String& name);
+
+    /** Gives a user-defined block type its ordinary name back. */
+    void resetBlockTypeName (Block::Type type);
 
     /** The process theme becomes newTheme in every instance; every editor lays itself out again. */
     void setTheme (const Theme& newTheme);
@@ -60,6 +90,7 @@ public:
 
 private:
     void registerWithGlobalState();
+    void arrangementChanged();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (State)
 };

@@ -18,7 +18,7 @@ protected:
             GTEST_SKIP() << "no display";
 
         Cache::getDirectory().deleteRecursively();
-        processor = std::make_unique<VelarinAudioProcessor>();
+        processor = std::make_unique<VelarinAudioProcessor> (VelarinAudioProcessorEditor::create);
         editor.reset (dynamic_cast<VelarinAudioProcessorEditor*> (processor->createEditor()));
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);

@@ -33,7 +33,7 @@ protected:
 
 TEST_F (EditorTest, OpensAtTheSharedWidth)
 {
-    VelarinAudioProcessor first, second;
+    VelarinAudioProcessor first { VelarinAudioProcessorEditor::create }, second { VelarinAudioProcessorEditor::create };
     auto firstEditor = editorFor (first);
     ASSERT_NE (firstEditor, nullptr);
     EXPECT_EQ (firstEditor->getBounds(), juce::Rectangle<int> (0, 0, 1150, 180));
@@ -47,7 +47,7 @@ TEST_F (EditorTest, OpensAtTheSharedWidth)
 
 TEST_F (EditorTest, SizeFollowsTheScaleWithinLimits)
 {
-    VelarinAudioProcessor processor;
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     processor.state.global->settings.set (processor.state.global->scale, 1.25);
     auto editor = editorFor (processor);
 
@@ -67,7 +67,7 @@ TEST_F (EditorTest, SizeFollowsTheScaleWithinLimits)
 
 TEST_F (EditorTest, AStoredScaleOutsideTheMenuOpensClampedButConstrainsAsStored)
 {
-    VelarinAudioProcessor processor;
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     processor.state.global->settings.set (processor.state.global->scale, 2.0);
     auto editor = editorFor (processor);
 
@@ -77,7 +77,7 @@ TEST_F (EditorTest, AStoredScaleOutsideTheMenuOpensClampedButConstrainsAsStored)
 
 TEST_F (EditorTest, ExpandedAndCollapsedLayouts)
 {
-    VelarinAudioProcessor processor;
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     auto editor = editorFor (processor);
 
     EXPECT_EQ (editor->leftBar.getBounds(), juce::Rectangle<int> (0, 0, 40, 180));
@@ -96,7 +96,7 @@ TEST_F (EditorTest, ExpandedAndCollapsedLayouts)
 
 TEST_F (EditorTest, OpenEditorsCollapseTogether)
 {
-    VelarinAudioProcessor first, second;
+    VelarinAudioProcessor first { VelarinAudioProcessorEditor::create }, second { VelarinAudioProcessorEditor::create };
     auto firstEditor = editorFor (first);
     auto secondEditor = editorFor (second);
 
@@ -118,7 +118,7 @@ TEST_F (EditorTest, OpenEditorsCollapseTogether)
 
 TEST_F (EditorTest, TheTooltipWindowPassesToAnotherOpenEditor)
 {
-    VelarinAudioProcessor first, second;
+    VelarinAudioProcessor first { VelarinAudioProcessorEditor::create }, second { VelarinAudioProcessorEditor::create };
     auto firstEditor = editorFor (first);
     auto secondEditor = editorFor (second);
 
@@ -156,7 +156,7 @@ TEST_F (EditorTest, LevelMetersRunUpTheEdges)
 
 TEST_F (EditorTest, AnEditorShowingMetersCountsAsAViewer)
 {
-    VelarinAudioProcessor processor;
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     EXPECT_EQ (processor.meterViewers.load(), 0);
 
     {
@@ -169,7 +169,7 @@ TEST_F (EditorTest, AnEditorShowingMetersCountsAsAViewer)
 
 TEST_F (EditorTest, PageSwitchesReachEveryOpenEditor)
 {
-    VelarinAudioProcessor first, second;
+    VelarinAudioProcessor first { VelarinAudioProcessorEditor::create }, second { VelarinAudioProcessorEditor::create };
     auto firstEditor = editorFor (first);
     auto secondEditor = editorFor (second);
     auto& callbacks = first.state.global->callbacks;

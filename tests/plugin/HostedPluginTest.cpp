@@ -93,6 +93,7 @@ TEST (HostedPlugin, NegotiatesMatchingMonoAndStereoOnly)
     ASSERT_NE (plugin, nullptr);
 
     EXPECT_EQ (plugin->getName(), "Velarin");
+    EXPECT_TRUE (plugin->hasEditor()); // the bundle's processors carry the editor's factory
 
     // A host never meets a program without a name.
     for (int i = 0; i < plugin->getNumPrograms(); ++i)

@@ -364,17 +364,17 @@ TEST (MidiBlock, HugeNumberOfChildrenIsCappedAtMaxChords)
 
     for (int j = 0; j < 100000; ++j)
     {
-        const auto name = j < 300 ? "MidiChord" + juce::String (j) : juce::String ("Filler");
+        const auto name = j < 9000 ? "MidiChord" + juce::String (j) : juce::String ("Filler");
         tree.appendChild (juce::ValueTree (name).setProperty ("pos", j, nullptr), nullptr);
     }
 
     MidiBlock block;
     block.fromTree (tree);
 
-    EXPECT_EQ (MidiBlock::maxChords, 256);
+    EXPECT_EQ (MidiBlock::maxChords, 8192);
     ASSERT_EQ (block.chords.size(), static_cast<size_t> (MidiBlock::maxChords));
     EXPECT_EQ (block.chords.front()->pos.load(), 0.0);
-    EXPECT_EQ (block.chords.back()->pos.load(), 255.0);
+    EXPECT_EQ (block.chords.back()->pos.load(), 8191.0);
 }
 
 //==============================================================================

@@ -1,4 +1,4 @@
-#include "support/PrivateHome.h"
+#include "PrivateHome.h"
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,13 @@
 #include "EditorSnapshot.h"
 
+#include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
 namespace EditorSnapshot
 {
 juce::Image render (const Options& options)
 {
-    VelarinAudioProcessor processor;
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     auto& state = processor.state;
     auto& global = state.global.get();
 

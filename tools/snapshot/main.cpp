@@ -9,7 +9,7 @@
 
 #include "EditorSnapshot.h"
 
-#include "support/PrivateHome.h"
+#include "PrivateHome.h"
 
 #include <iostream>
 

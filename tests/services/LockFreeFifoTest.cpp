@@ -1,4 +1,4 @@
-#include "state/LockFreeFifo.h"
+#include "services/LockFreeFifo.h"
 
 #include <gtest/gtest.h>
 

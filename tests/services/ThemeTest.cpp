@@ -1,4 +1,4 @@
-#include "editor/Theme.h"
+#include "services/Theme.h"
 
 #include <gtest/gtest.h>
 
