@@ -1,5 +1,6 @@
 #include "editor/Button.h"
 
+#include "editor/DisplayScale.h"
 #include "editor/Fonts.h"
 
 namespace Components
@@ -118,15 +119,10 @@ void updateButtonColors (SVGButton& button, const ::State& state)
 }
 namespace
 {
-    float scaleOf (const ::State& state)
-    {
-        return static_cast<float> (state.global->getScale());
-    }
-
     // The border, then the face inside it; returns the scale for the content.
     float paintButtonFace (juce::Graphics& g, Button& button, juce::Colour fill, const ::State& state)
     {
-        const auto s = scaleOf (state);
+        const auto s = DisplayScale::of (state);
         const auto b = s * 1.15f;
         const auto w = static_cast<float> (button.getWidth());
         const auto h = static_cast<float> (button.getHeight());

@@ -1,5 +1,6 @@
 #include "editor/LookAndFeel.h"
 
+#include "editor/DisplayScale.h"
 #include "editor/Fonts.h"
 #include "editor/Paths.h"
 #include "services/Callbacks.h"
@@ -38,7 +39,7 @@ juce::Colour LookAndFeel::colour (int slot) const
 
 float LookAndFeel::scale() const
 {
-    return static_cast<float> (state.global->getScale());
+    return DisplayScale::of (state);
 }
 
 //==============================================================================
@@ -187,7 +188,7 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox&, juce::Label& label)
 
 juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
-    return LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withStandardItemHeight ((int) (20.0f * scale()));
+    return LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withStandardItemHeight (DisplayScale::pixels (20.0, scale()));
 }
 
 //==============================================================================
@@ -195,7 +196,7 @@ juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String&, juce::P
 {
     // The parent area is not consulted: a tip opens at the pointer even near the screen's edge.
     const auto s = scale();
-    return { screenPos.x, screenPos.y, (int) (350.0f * s), (int) (100.0f * s) };
+    return { screenPos.x, screenPos.y, DisplayScale::pixels (350.0, s), DisplayScale::pixels (100.0, s) };
 }
 
 void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)

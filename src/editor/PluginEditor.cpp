@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/DisplayScale.h"
 #include "plugin/PluginProcessor.h"
 #include "services/Callbacks.h"
 
@@ -8,9 +9,10 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
       processor (p),
       state (p.state),
       lookAndFeel (state),
-      leftBar (state, p.dawInfo),
+      pages (state),
+      leftBar (state),
       rightBar (state, *this, p.dawInfo),
-      positionMarker (p.dawInfo),
+      mainWindow (state, p.dawInfo),
       confirmationWindow (state),
       aboutWindow (state)
 {
@@ -33,9 +35,14 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
 
     addAndMakeVisible (leftBar);
     addAndMakeVisible (rightBar);
-    addAndMakeVisible (positionMarker);
+    addAndMakeVisible (mainWindow);
     addChildComponent (aboutWindow);
     addChildComponent (confirmationWindow);
+
+    // The side bars belong to the home page; the about page lies over every page.
+    pages.add (Components::Pages::Page::home, leftBar);
+    pages.add (Components::Pages::Page::home, rightBar);
+    pages.addOverlay (aboutWindow);
 
     setupCallbacks();
     processor.meterViewers.fetch_add (1);
@@ -83,7 +90,7 @@ VelarinAudioProcessorEditor::~VelarinAudioProcessorEditor()
 
 double VelarinAudioProcessorEditor::currentScale() const
 {
-    return state.global->getScale();
+    return DisplayScale::of (state);
 }
 
 bool VelarinAudioProcessorEditor::guiSync() const
@@ -95,15 +102,18 @@ void VelarinAudioProcessorEditor::setupCallbacks()
 {
     auto& global = state.global->callbacks;
 
-    global.add (Callbacks::Global::resize, &callbackScope, [this] { setSizeConstraints(); });
+    // Theme changes end with this callback too: every icon and button takes
+    // its new colours at once, whether or not the size changes.
+    global.add (Callbacks::Global::resize, &callbackScope, [this]
+    {
+        setSizeConstraints();
+        sendLookAndFeelChange();
+    });
     global.add (Callbacks::Global::collapse, &callbackScope, [this] { setCollapsed (true); });
     global.add (Callbacks::Global::expand, &callbackScope, [this] { setCollapsed (false); });
-    global.add (Callbacks::Global::goToHome, &callbackScope, [this] { showHomePage(); });
-
-    // The import and export pages come with their windows; until then a
-    // switch to them only closes the about page, as every page switch does.
-    global.add (Callbacks::Global::goToImport, &callbackScope, [this] { aboutWindow.setVisible (false); });
-    global.add (Callbacks::Global::goToExport, &callbackScope, [this] { aboutWindow.setVisible (false); });
+    global.add (Callbacks::Global::goToHome, &callbackScope, [this] { pages.show (Components::Pages::Page::home); });
+    global.add (Callbacks::Global::goToImport, &callbackScope, [this] { pages.show (Components::Pages::Page::import); });
+    global.add (Callbacks::Global::goToExport, &callbackScope, [this] { pages.show (Components::Pages::Page::share); });
 
     global.add (Callbacks::Global::goToAbout, &callbackScope, [this]
     {
@@ -118,18 +128,11 @@ void VelarinAudioProcessorEditor::setCollapsed (bool collapsed)
     state.local.callbacks.trigger (Callbacks::Local::collapsed);
 }
 
-void VelarinAudioProcessorEditor::showHomePage()
-{
-    leftBar.setVisible (true);
-    rightBar.setVisible (true);
-    aboutWindow.setVisible (false);
-}
-
 void VelarinAudioProcessorEditor::setSizeConstraints()
 {
     const auto s = currentScale();
-    const auto minimumWidth = static_cast<int> (defaultWidth * s);
-    const auto height = static_cast<int> ((state.local.collapsed ? collapsedHeight : expandedHeight) * s);
+    const auto minimumWidth = DisplayScale::pixels (defaultWidth, s);
+    const auto height = DisplayScale::pixels (state.local.collapsed ? collapsedHeight : expandedHeight, s);
 
     // The height follows the collapsed state; the host may resize the width only.
     setResizeLimits (minimumWidth, height, maximumWidth, height);
@@ -148,11 +151,11 @@ void VelarinAudioProcessorEditor::resized()
     aboutWindow.setBounds (0, 0, w, h);
     confirmationWindow.setBounds (0, 0, w, h);
 
-    const auto dialogW = static_cast<int> (dialogWidth * s);
-    const auto dialogH = static_cast<int> (dialogHeight * s);
+    const auto dialogW = DisplayScale::pixels (dialogWidth, s);
+    const auto dialogH = DisplayScale::pixels (dialogHeight, s);
     confirmationWindow.setBox ({ w / 2 - dialogW / 2, h / 2 - dialogH / 2, dialogW, dialogH });
 
-    const auto b = static_cast<int> (barSize * s);
+    const auto b = DisplayScale::pixels (barSize, s);
     const auto leftWidth = juce::jmin (w, b);
     const auto rightWidth = juce::jmin (w - leftWidth, b);
     const auto middle = w - leftWidth - rightWidth;
@@ -162,13 +165,19 @@ void VelarinAudioProcessorEditor::resized()
 
     // The block row fills the middle below the top bar; collapsed, there is no top bar.
     const auto top = state.local.collapsed ? 0 : juce::jmin (h, b);
-    positionMarker.setBounds (leftWidth, top, middle, h - top);
-    positionMarker.totalBars = state.global->current.totalBars();
+    mainWindow.setBounds (leftWidth, top, middle, h - top);
+}
+
+void VelarinAudioProcessorEditor::lookAndFeelChanged()
+{
+    // Runs before the children's own handlers, so they find the framework's colours updated.
+    lookAndFeel.updateColours();
+    repaint();
 }
 
 void VelarinAudioProcessorEditor::timerCallback()
 {
-    const auto collapsed = state.local.collapsed;
+    const bool collapsed = state.local.collapsed;
 
     if (guiSync())
     {
@@ -191,7 +200,6 @@ void VelarinAudioProcessorEditor::timerCallback()
     if (static_cast<int> (s * (collapsed ? collapsedHeight : expandedHeight)) != getHeight())
         setSizeConstraints();
 
-    positionMarker.totalBars = state.global->current.totalBars();
     repaint();
 }
 

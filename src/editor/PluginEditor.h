@@ -1,7 +1,8 @@
 #pragma once
 
 #include "editor/LookAndFeel.h"
-#include "editor/PositionMarker.h"
+#include "editor/MainWindow.h"
+#include "editor/Pages.h"
 #include "editor/SideBars.h"
 #include "editor/bars/AboutWindow.h"
 #include "editor/bars/ConfirmationWindow.h"
@@ -27,6 +28,7 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void lookAndFeelChanged() override;
 
     /** Resize limits and size from the current scale and collapsed state. */
     void setSizeConstraints();
@@ -47,9 +49,10 @@ public:
     VelarinAudioProcessor& processor;
     State& state;
     LookAndFeel lookAndFeel;
+    Components::Pages pages;
     Components::LeftBar leftBar;
     Components::RightBar rightBar;
-    Components::PositionMarker positionMarker;
+    Components::MainWindow mainWindow;
     Components::ConfirmationWindow confirmationWindow;
     Components::AboutWindow aboutWindow;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
@@ -58,7 +61,6 @@ public:
 private:
     void timerCallback() override;
     void setupCallbacks();
-    void showHomePage();
     void setCollapsed (bool collapsed);
 
     double currentScale() const;

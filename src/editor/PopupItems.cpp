@@ -1,5 +1,6 @@
 #include "editor/PopupItems.h"
 
+#include "editor/DisplayScale.h"
 #include "editor/Fonts.h"
 
 #include <cmath>
@@ -8,10 +9,6 @@ namespace Components
 {
 namespace
 {
-    float scaleOf (const ::State& state)
-    {
-        return static_cast<float> (state.global->getScale());
-    }
 } // namespace
 
 void addPopupItem (juce::PopupMenu& menu, juce::String text, bool isEnabled, bool /*isTicked*/,
@@ -31,7 +28,7 @@ void updateTextEditor (juce::TextEditor& editor, State& state, const juce::Strin
     const auto previous = editor.getText();
     editor.clear(); // also forgets the undo history
 
-    editor.setFont (Fonts::regular().withHeight (16.0f * scaleOf (state)));
+    editor.setFont (Fonts::regular().withHeight (16.0f * DisplayScale::of (state)));
     editor.setJustification (juce::Justification::centredLeft);
     editor.setColour (juce::TextEditor::textColourId, state.local.theme.getColour (0));
 
@@ -59,13 +56,13 @@ PopupMenuMessage::~PopupMenuMessage()
 
 juce::Font PopupMenuMessage::font() const
 {
-    return Fonts::regular().withHeight (16.0f * scaleOf (state));
+    return Fonts::regular().withHeight (16.0f * DisplayScale::of (state));
 }
 
 void PopupMenuMessage::getIdealSize (int& idealWidth, int& idealHeight)
 {
     const auto f = font();
-    idealWidth = juce::jmin ((int) (200.0f * scaleOf (state)), (int) std::ceil (f.getStringWidthFloat (message)));
+    idealWidth = juce::jmin (DisplayScale::pixels (200.0, DisplayScale::of (state)), (int) std::ceil (f.getStringWidthFloat (message)));
 
     juce::AttributedString text;
     text.setText (message);

@@ -8,7 +8,7 @@
 
 namespace Components
 {
-LeftBar::LeftBar (State& stateToUse, DawInfo&)
+LeftBar::LeftBar (State& stateToUse)
     : VLComponent (stateToUse),
       paletteButton (juce::Drawable::createFromImageData (BinaryData::palette_svg, BinaryData::palette_svgSize))
 {
@@ -18,6 +18,7 @@ LeftBar::LeftBar (State& stateToUse, DawInfo&)
     {
         auto& theme = state.local.theme;
         theme.useBaseColours = ! theme.useBaseColours;
+        recolourEditor();
     };
 
     addAndMakeVisible (paletteButton);
@@ -35,6 +36,12 @@ void LeftBar::rotateHue (float delta)
 
     state.local.hue = hue;
     state.local.theme.applyHue (hue);
+    recolourEditor();
+}
+
+void LeftBar::lookAndFeelChanged()
+{
+    updateButtonColors (paletteButton, state);
 }
 
 void LeftBar::resized()
@@ -81,7 +88,7 @@ RightBar::RightBar (State& stateToUse, juce::Component& editorToUse, DawInfo& in
 void RightBar::toggleCollapsed()
 {
     auto& local = state.local;
-    const auto wasCollapsed = local.collapsed;
+    const auto wasCollapsed = local.collapsed.load();
     local.collapsed = ! wasCollapsed;
 
     auto& global = state.global.get();
@@ -103,7 +110,7 @@ juce::String RightBar::playingTime (int totalBars, double bpm)
 void RightBar::resized()
 {
     const auto s = scale();
-    const auto x = static_cast<int> (8.0f * s);
+    const auto x = DisplayScale::pixels (8.0, s);
     const auto y = static_cast<int> (8.0f * s * 1.8f);
     const auto w = getWidth(), h = getHeight();
 

@@ -12,9 +12,10 @@ namespace Components
 class LeftBar : public VLComponent
 {
 public:
-    LeftBar (State& state, DawInfo& dawInfo);
+    explicit LeftBar (State& state);
 
     void resized() override;
+    void lookAndFeelChanged() override;
     void setupCallbacks() override {}
 
     /** Rotates this instance's hue by delta, wrapped into 0..1. */

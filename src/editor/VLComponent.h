@@ -1,7 +1,8 @@
 #pragma once
 
-#include "state/State.h"
+#include "editor/DisplayScale.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The base of every component of the editor: it knows its instance's State
@@ -19,8 +20,18 @@ public:
     /** A colour of the instance's theme. */
     juce::Colour colour (int slot) const { return state.local.theme.getColour (slot); }
 
+    /** After a change of this instance's colours: every component of the
+        editor re-colours its icons (lookAndFeelChanged) and repaints. */
+    void recolourEditor()
+    {
+        if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
+            editor->sendLookAndFeelChange();
+        else
+            sendLookAndFeelChange();
+    }
+
     /** The display scale (the "scale" setting, 1.0 when absent). */
-    float scale() const { return static_cast<float> (state.global->getScale()); }
+    float scale() const { return DisplayScale::of (state); }
 
     State& state;
     Taskel::ScopeTrackedFunctions::FunctionScope<void()> callbackScope;

@@ -9,9 +9,6 @@ const juce::String Arrangement::ownUserName ("@!");
 
 namespace
 {
-constexpr int blockBase = 9;
-constexpr int lengthBase = 12;
-constexpr int heightBase = 9;
 constexpr int maxHeight = 7;
 
 std::vector<Block> blocksWithDefaultHeights (const std::vector<Block::Type>& types)
@@ -56,12 +53,12 @@ Arrangement::~Arrangement()
     destroyed = true;
 }
 
-juce::String Arrangement::encryptRAW (juce::String userText) const
+namespace
+{
+juce::String keyOf (const juce::String& name, Genre genre, const juce::String& userText,
+                    const std::vector<Block>& blocks, const std::vector<Length>& lengths)
 {
     using namespace Encryption;
-
-    if (userText == ownUserName)
-        userText = userName;
 
     std::vector<int> types, lengthValues, heights;
 
@@ -78,14 +75,91 @@ juce::String Arrangement::encryptRAW (juce::String userText) const
     const juce::StringArray raw {
         juce::String (static_cast<int> (genre)),
         fromSetToSet (userText, BASE_TEXT, BASE_10),
-        juce::String (KeyDigits::encode (types, blockBase).str()),
-        juce::String (KeyDigits::encode (lengthValues, lengthBase).str()),
-        juce::String (KeyDigits::encode (heights, heightBase).str()),
+        juce::String (KeyDigits::encode (types, KeyDigits::blockBase).str()),
+        juce::String (KeyDigits::encode (lengthValues, KeyDigits::lengthBase).str()),
+        juce::String (KeyDigits::encode (heights, KeyDigits::heightBase).str()),
         juce::String (programVersion).retainCharacters (BASE_10)
     };
 
     return Validation::formatNameForKey (name) + SEPERATOR + PRODUCT_MARKER + SEPERATOR
          + fromSetToSet (raw.joinIntoString (SEPERATOR), BASE_11, BASE_62) + SEPERATOR;
+}
+
+/** The longest start of text (as few characters dropped as possible) for which
+    keyFor still gives a key no longer than a key may be; -1 if none does. */
+template <typename KeyFor>
+int longestFittingLength (const juce::String& text, KeyFor&& keyFor)
+{
+    int fits = -1, tooLong = text.length() + 1;
+
+    // A key grows with every character of the text, so the lengths that fit are a prefix.
+    while (tooLong - fits > 1)
+    {
+        const auto middle = (fits + tooLong) / 2;
+
+        if (keyFor (text.substring (0, middle)).length() <= Encryption::maxKeyLength)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+
+    return fits;
+}
+
+/** The key of the content; a key longer than any program accepts would be
+    lost, so the user text, and if that is not enough the name, is shortened
+    until it fits. */
+juce::String keyWithinLimit (const juce::String& name, Genre genre, const juce::String& userText,
+                             const std::vector<Block>& blocks, const std::vector<Length>& lengths)
+{
+    auto key = keyOf (name, genre, userText, blocks, lengths);
+
+    if (key.length() <= Encryption::maxKeyLength)
+        return key;
+
+    const auto withUserText = [&] (const juce::String& text) { return keyOf (name, genre, text, blocks, lengths); };
+
+    if (const auto fits = longestFittingLength (userText, withUserText); fits >= 0)
+        return withUserText (userText.substring (0, fits));
+
+    const auto withName = [&] (const juce::String& text) { return keyOf (text, genre, {}, blocks, lengths); };
+    return withName (name.substring (0, juce::jmax (0, longestFittingLength (name, withName))));
+}
+} // namespace
+
+juce::String Arrangement::encryptRAW (juce::String userText) const
+{
+    if (userText == ownUserName)
+        userText = userName;
+
+    return keyWithinLimit (name, genre, userText, blocks, lengths);
+}
+
+bool Arrangement::fitsInAKey() const
+{
+    return keyOf (name, genre, userName, blocks, lengths).length() <= Encryption::maxKeyLength;
+}
+
+juce::String Arrangement::encryptRAWLocked (juce::String userText) const
+{
+    std::vector<Block> blocksCopy;
+    std::vector<Length> lengthsCopy;
+    juce::String nameCopy, userNameCopy;
+    auto genreCopy = Genre::PopRockDisco;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        blocksCopy = blocks;
+        lengthsCopy = lengths;
+        nameCopy = name;
+        userNameCopy = userName;
+        genreCopy = genre;
+    }
+
+    if (userText == ownUserName)
+        userText = userNameCopy;
+
+    return keyWithinLimit (nameCopy, genreCopy, userText, blocksCopy, lengthsCopy);
 }
 
 EncryptedArrangement* Arrangement::encrypt()
@@ -115,20 +189,20 @@ int Arrangement::decrypt (const EncryptedArrangement& key)
 
     std::vector<int> types, lengthValues, heights;
 
-    if (auto result = KeyDigits::decode (key.getEncryptedBlocks(), blockBase, Block::numTypes, types); result != KeyDigits::ok)
+    if (auto result = KeyDigits::decode (key.getEncryptedBlocks(), KeyDigits::blockBase, Block::numTypes, types); result != KeyDigits::ok)
         return result;
 
     if (types.size() > static_cast<size_t> (maxBlocks))
         return KeyDigits::outOfRange;
 
-    if (auto result = KeyDigits::decode (key.getEncryptedLengths(), lengthBase, numLengths, lengthValues); result != KeyDigits::ok)
+    if (auto result = KeyDigits::decode (key.getEncryptedLengths(), KeyDigits::lengthBase, numLengths, lengthValues); result != KeyDigits::ok)
         return result;
 
     if (lengthValues.size() != static_cast<size_t> (Block::numTypes))
         return KeyDigits::outOfRange;
 
     if (const auto heightNumber = key.getEncryptedHeights(); heightNumber != 0)
-        if (auto result = KeyDigits::decode (heightNumber, heightBase, maxHeight + 1, heights); result != KeyDigits::ok)
+        if (auto result = KeyDigits::decode (heightNumber, KeyDigits::heightBase, maxHeight + 1, heights); result != KeyDigits::ok)
             return result;
 
     std::vector<Block::Type> newTypes;
@@ -152,16 +226,19 @@ int Arrangement::decrypt (const EncryptedArrangement& key)
     auto newKey = std::make_unique<EncryptedArrangement> (key);
     newKey->length = -1;
 
+    auto newName = key.parts[0];
+    auto newUserName = fromSetToSet (key.parts[3], BASE_10, BASE_TEXT);
     encrypted = std::move (newKey);
-    name = key.parts[0];
-    genre = static_cast<Genre> (genreValue);
-    userName = fromSetToSet (key.parts[3], BASE_10, BASE_TEXT);
-    modified = false;
 
     {
+        // Swaps only: the old content is freed after the lock is released.
         const juce::SpinLock::ScopedLockType sl (lock);
         blocks.swap (newBlocks);
         lengths.swap (newLengths);
+        name.swapWith (newName);
+        userName.swapWith (newUserName);
+        genre = static_cast<Genre> (genreValue);
+        modified = false;
     }
 
     return KeyDigits::ok;
@@ -271,6 +348,12 @@ bool Arrangement::setBlockHeights (int index, Block::Height heights)
     height = heights;
     modified = true;
     return true;
+}
+
+void Arrangement::setGenre (Genre newGenre)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    genre = newGenre;
 }
 
 bool Arrangement::setLength (Block::Type type, Length length)

@@ -13,7 +13,8 @@
     the editor changes them: every change of blocks or lengths happens under
     lock, and the destructor sets destroyed under lock before anything is freed.
     Reads on the message thread, where the only writer lives, need no lock; so
-    the methods here never take it except to write (the lock is not recursive).
+    the methods here never take it except to write (the lock is not recursive)
+    and in encryptRAWLocked, for the host's own threads.
 */
 class Arrangement
 {
@@ -29,8 +30,20 @@ public:
     Arrangement& operator= (const Arrangement&) = delete;
     ~Arrangement();
 
-    /** The share key of this arrangement, with userText ("@!" for userName) in its user field. */
+    /** The share key of this arrangement, with userText ("@!" for userName) in
+        its user field. It is never longer than a key may be: a user text (or
+        else a name) too long for that is shortened. */
     juce::String encryptRAW (juce::String userText) const;
+
+    /** False when encryptRAW ("@!") has to shorten the texts to stay within the length of a key. */
+    bool fitsInAKey() const;
+
+    /** encryptRAW for a thread other than the message thread (a host saving its
+        project): the content is copied under the lock first. */
+    juce::String encryptRAWLocked (juce::String userText) const;
+
+    /** Sets the genre, under the lock (threads that save read it there). */
+    void setGenre (Genre newGenre);
 
     /** Refreshes the cached key from the current content and returns it (still owned here). */
     EncryptedArrangement* encrypt();
@@ -82,7 +95,7 @@ public:
     std::vector<Length> lengths;
     std::unique_ptr<EncryptedArrangement> encrypted;
     bool modified = false;
-    juce::SpinLock lock;
+    mutable juce::SpinLock lock;
     bool destroyed = false;
 };
 

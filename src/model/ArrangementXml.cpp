@@ -155,9 +155,9 @@ namespace
         song->blocks = std::move (blocks);
         song->userName = root->getStringAttribute ("UserName");
 
-        // What cannot travel as a key (a name or user text too long for one)
-        // could be neither saved nor restored with the project.
-        if (song->encrypt()->invalid)
+        // What cannot travel whole as a key (a name or user text too long for
+        // one) is refused rather than loaded with its texts cut short.
+        if (! song->fitsInAKey() || song->encrypt()->invalid)
             return {};
 
         return song;
@@ -214,19 +214,21 @@ bool read (const juce::String& text, Arrangement& target)
     if (song == nullptr)
         return false;
 
-    target.name = song->name;
-    target.genre = song->genre;
-    target.userName = song->userName;
+    std::swap (target.encrypted, song->encrypted);
 
     {
+        // Swaps only: the old content goes with song, after the lock is released.
         const juce::SpinLock::ScopedLockType sl (target.lock);
         target.blocks.swap (song->blocks);
         target.lengths.swap (song->lengths);
+        target.name.swapWith (song->name);
+        target.userName.swapWith (song->userName);
+        target.genre = song->genre;
+
+        // Like a decoded key, a freshly read arrangement starts unmodified.
+        target.modified = false;
     }
 
-    // Like a decoded key, a freshly read arrangement starts unmodified.
-    std::swap (target.encrypted, song->encrypted);
-    target.modified = false;
     return true;
 }
 

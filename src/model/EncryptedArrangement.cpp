@@ -77,8 +77,8 @@ int EncryptedArrangement::calculateLength()
     std::vector<int> types, lengths;
     length = 0;
 
-    if (KeyDigits::decode (getEncryptedBlocks(), 9, Block::numTypes, types) != KeyDigits::ok
-        || KeyDigits::decode (getEncryptedLengths(), 12, numLengths, lengths) != KeyDigits::ok)
+    if (KeyDigits::decode (getEncryptedBlocks(), KeyDigits::blockBase, Block::numTypes, types) != KeyDigits::ok
+        || KeyDigits::decode (getEncryptedLengths(), KeyDigits::lengthBase, numLengths, lengths) != KeyDigits::ok)
         return length;
 
     for (auto type : types)

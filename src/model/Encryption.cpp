@@ -139,11 +139,6 @@ int parseSmallDecimal (const juce::String& text, int limit) noexcept
 
     return static_cast<int> (value);
 }
-
-bool consistsOnlyOf (const juce::String& text, const juce::String& set) noexcept
-{
-    return text.isNotEmpty() && text.containsOnly (set);
-}
 } // namespace Encryption
 
 namespace Validation

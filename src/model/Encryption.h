@@ -38,9 +38,6 @@ juce::String formatNumber (const BigInt& number, const juce::String& set);
 
 /** A small decimal number; non-digits are skipped and the value saturates at limit. */
 int parseSmallDecimal (const juce::String& text, int limit) noexcept;
-
-/** True if text is not empty and every character is one of set. */
-bool consistsOnlyOf (const juce::String& text, const juce::String& set) noexcept;
 } // namespace Encryption
 
 namespace Validation

@@ -10,6 +10,12 @@
     its leading entries; the first value is the least significant digit. */
 namespace KeyDigits
 {
+/** The bases the three lists of a key are packed in: a value v is the digit
+    v + 1, so each base is one more than the number of values it carries. */
+constexpr int blockBase = 9;   // eight block types
+constexpr int lengthBase = 12; // eleven lengths
+constexpr int heightBase = 9;  // heights 0 to 7
+
 enum Result
 {
     ok = 0,

@@ -12,7 +12,8 @@
 /** The audio processor the host creates for every instance of the plug-in:
     it follows the host transport through the shared arrangement and mutes
     its track block by block with the instance's masks. */
-class VelarinAudioProcessor : public juce::AudioProcessor
+class VelarinAudioProcessor : public juce::AudioProcessor,
+                              private juce::AsyncUpdater
 {
 public:
     using DawInfo = ::DawInfo;
@@ -48,6 +49,10 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** True while a project chunk a host handed over on a thread of its own
+        waits to be applied on the message thread. */
+    bool hasPendingState() const;
 
     /** Gives the gain ramps the instance's current Mute Smoothing time. */
     void updateSmoothing();
@@ -97,9 +102,18 @@ private:
     static void applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept;
     int rampLengthInSamples (double sampleRate) const noexcept;
 
+    void handleAsyncUpdate() override;
+    void applyState (const void* data, int sizeInBytes);
+
     EditorFactory editorFactory;
+    juce::CriticalSection pendingStateLock;
+    juce::MemoryBlock pendingState;
+    bool statePending = false;
+    juce::WaitableEvent pendingStateApplied;
+    static constexpr int maxRestoreWaitMs = 1000;
     ProcessorData snapshot;
     int meterPowersBlockSize = -1;
+    bool metersWereMeasured = false;
     float releasePower = 1.0f, attackPower = 1.0f;
     Taskel::ScopeTrackedFunctions::FunctionScope<void()> callbackScope;
 

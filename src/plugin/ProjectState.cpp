@@ -1,5 +1,6 @@
 #include "plugin/ProjectState.h"
 
+#include "model/Finite.h"
 #include "model/SafeXml.h"
 #include "services/Callbacks.h"
 
@@ -27,7 +28,7 @@ namespace
 
     double finiteIn (double value, double low, double high) noexcept
     {
-        return std::isfinite (value) ? juce::jlimit (low, high, value) : 0.0;
+        return juce::jlimit (low, high, finiteOr (value, 0.0));
     }
 
     void restoreGlobalPart (State& state, const juce::ValueTree& global)
@@ -51,13 +52,22 @@ juce::ValueTree createTree (const State& state)
 {
     const auto& shared = state.global.get();
 
+    // A host may save on a thread of its own: the arrangement is read under
+    // its lock (in toKey), the theme under the lock its writers hold.
+    juce::ValueTree theme;
+
+    {
+        const juce::ScopedLock sl (shared.instancesLock);
+        theme = themeToTree (shared.theme);
+    }
+
     juce::ValueTree global (globalTag);
     global.setProperty (keyId, shared.toKey(), nullptr);
-    global.appendChild (themeToTree (shared.theme), nullptr);
-    global.setProperty (sendMidiId, shared.sendMidi, nullptr);
-    global.setProperty (singleNoteId, shared.singleNote, nullptr);
+    global.appendChild (theme, nullptr);
+    global.setProperty (sendMidiId, shared.sendMidi.load(), nullptr);
+    global.setProperty (singleNoteId, shared.singleNote.load(), nullptr);
     global.setProperty (posOffsetId, shared.posOffset.load(), nullptr);
-    global.setProperty (widthId, static_cast<double> (shared.editorWidth), nullptr);
+    global.setProperty (widthId, static_cast<double> (shared.editorWidth.load()), nullptr);
 
     juce::ValueTree root (rootTag);
     root.appendChild (global, nullptr);

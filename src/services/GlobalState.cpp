@@ -36,8 +36,8 @@ State::State()
 
     fromKey (Arrangements::getDefaultArrangement (Genre::PopRockDisco).encryptRAW (Arrangement::ownUserName));
 
-    if (settings[uuid].toString().isEmpty())
-        settings.set (uuid, makeInstallationId());
+    if (getSetting (uuid).toString().isEmpty())
+        setSetting (uuid, makeInstallationId());
 
     network.queueUsageReport();
 
@@ -61,15 +61,24 @@ juce::var State::getSetting (const juce::Identifier& key) const
         { "message", "" },
     };
 
+    const juce::ScopedLock sl (settings.lock);
+
     if (const auto* value = settings.getVarPointer (key))
         return *value;
 
     return defaults[key];
 }
 
+void State::setSetting (const juce::Identifier& key, const juce::var& value)
+{
+    const juce::ScopedLock sl (settings.lock);
+    settings.set (key, value);
+}
+
 juce::String State::toKey() const
 {
-    return current.encryptRAW (getSetting (username).toString());
+    // Also called by a host saving its project on a thread of its own.
+    return current.encryptRAWLocked (getSetting (username).toString());
 }
 
 void State::fromKey (juce::String key)
@@ -93,10 +102,8 @@ juce::String State::getBlockName (Block::Type type, Genre genreToUse) const
 {
     if (genreToUse == Genre::UserDefined)
     {
-        if (const auto* name = settings.getVarPointer (userGenrePrefix + juce::String (static_cast<int> (type))))
-            return name->toString();
-
-        return genreBlockNames[Genre::PopRockDisco][type];
+        const auto name = getSetting (userGenrePrefix + juce::String (static_cast<int> (type)));
+        return name.isVoid() ? juce::String (genreBlockNames[Genre::PopRockDisco][type]) : name.toString();
     }
 
     return genreBlockNames[genreToUse][type];
@@ -104,6 +111,6 @@ juce::String State::getBlockName (Block::Type type, Genre genreToUse) const
 
 void State::setUserDefinedBlockName (Block::Type type, const juce::String& name)
 {
-    settings.set (userGenrePrefix + juce::String (static_cast<int> (type)), name);
+    setSetting (userGenrePrefix + juce::String (static_cast<int> (type)), name);
 }
 } // namespace Global

@@ -45,8 +45,11 @@ public:
     /** Stores a user-defined block name (not yet written to disk, no callback). */
     void setUserDefinedBlockName (Block::Type type, const juce::String& name);
 
-    /** A setting, or its default when it is absent. */
+    /** A setting, or its default when it is absent. Any thread. */
     juce::var getSetting (const juce::Identifier& key) const;
+
+    /** Changes a setting (message thread); it reaches the file within a second. */
+    void setSetting (const juce::Identifier& key, const juce::var& value);
 
     /** The display scale every editor size is multiplied by (the "scale" setting). */
     double getScale() const { return getSetting (scale); }
@@ -99,13 +102,17 @@ public:
     Arrangement current;
 
     std::vector<::State*> instances;
+    /** Guards instances and theme: a host may save or restore a project on a
+        thread of its own while the message thread changes the theme. */
     juce::CriticalSection instancesLock;
     Theme theme;
 
-    bool sendMidi = false;
-    bool singleNote = false;
+    // Saved in every project and restored by the first instance, on whichever
+    // thread the host calls; the editors read them on the message thread.
+    std::atomic<bool> sendMidi { false };
+    std::atomic<bool> singleNote { false };
     std::atomic<double> posOffset { 0.0 }; // bars; read by the audio threads
-    float editorWidth = 0.0f;
+    std::atomic<float> editorWidth { 0.0f };
 
 private:
     void renameLibraryEntry (size_t index, const juce::String& newName);

@@ -36,10 +36,12 @@ JobSystem::JobSystem()
 
 JobSystem::~JobSystem()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
     // The scheduler only ever waits 2 ms, so it stops well within the second.
     stopThread (1000);
+
+    // From here on no new timer callback starts; one may still be running on
+    // the message thread when this destructor runs on another (the last
+    // instance of a process can go on any thread the host likes).
     stopTimer();
 
     {
@@ -52,6 +54,9 @@ JobSystem::~JobSystem()
     // Not-yet-started jobs are deleted; a running one sees shouldStop() and
     // returns. If it ignores that, the pool's own destructor waits for it.
     pool.removeAllJobs (true, 1000);
+
+    // Waits for a running timer callback: the queues below have one consumer at a time.
+    const juce::ScopedLock consuming (consumerLock);
 
     std::shared_ptr<Job> job;
 
@@ -122,6 +127,12 @@ void JobSystem::postToMessageThread (std::function<void()>&& fn)
 
 void JobSystem::timerCallback()
 {
+    const juce::ScopedLock consuming (consumerLock);
+
+    // Shutting down on another thread: nothing more is run.
+    if (stopping)
+        return;
+
     // Count the finished jobs first: a job's posts are queued before the job
     // itself, so every post of a job counted here is already in `messages` and
     // runs before that job's callback. Both counts are bounded so that a

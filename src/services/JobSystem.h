@@ -81,8 +81,8 @@ private:
     callbacks. Nothing here ever waits on the message thread, except the
     destructor, which gives a running job up to a second to notice shouldStop.
 
-    Create and destroy it on the message thread, and not from one of its own
-    callbacks.
+    Create it on the message thread. It may be destroyed on any thread, but
+    not from one of its own callbacks.
 */
 class JobSystem : private juce::Thread,
                   private juce::Timer
@@ -114,6 +114,7 @@ private:
     LockFreeFifo<std::shared_ptr<Job>> finished { queueSize };
     juce::CriticalSection mutex;     // serialises the producers of messages and finished
     juce::SpinLock inboxLock;        // serialises the producers of inbox (held for one push)
+    juce::CriticalSection consumerLock; // the timer and the destructor: one consumer of messages and finished at a time
     std::atomic<bool> stopping { false };
 
     // Declared last so that it is destroyed first: its thread writes the queues

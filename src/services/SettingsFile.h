@@ -9,8 +9,9 @@ namespace Cache
 /** The settings values and their file: one line, the base-64 form of an XML
     document with one attribute per value on a "Settings" element.
 
-    Values change on the message thread only. A timer there writes them
-    within about a second of a change, so that a host crash loses nothing.
+    Values change on the message thread only, under lock, so that other
+    threads may read them under it. A timer there writes them within about a
+    second of a change, so that a host crash loses nothing.
 */
 class SettingsFile : public CacheFile,
                      public juce::NamedValueSet,

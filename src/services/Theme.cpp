@@ -1,5 +1,7 @@
 #include "services/Theme.h"
 
+#include "model/Finite.h"
+
 #include <cmath>
 
 namespace
@@ -29,12 +31,7 @@ juce::String slotName (size_t slot)
     Written out rather than left to the rounding mode, which a host may have changed. */
 juce::uint8 componentToByte (const juce::var& value)
 {
-    const auto scaled = static_cast<double> (value) * 255.0;
-
-    if (! std::isfinite (scaled))
-        return 0;
-
-    const auto limited = juce::jlimit (0.0, 255.0, scaled);
+    const auto limited = juce::jlimit (0.0, 255.0, finiteOr (static_cast<double> (value) * 255.0, 0.0));
     auto whole = std::floor (limited);
     const auto fraction = limited - whole;
 

@@ -1,5 +1,7 @@
 #include "state/LocalState.h"
 
+#include "model/Finite.h"
+
 #include <cmath>
 
 namespace Local
@@ -14,11 +16,6 @@ namespace
     {
         return "MuteMask" + juce::String (index);
     }
-
-    double finiteOr (double value, double fallback) noexcept
-    {
-        return std::isfinite (value) ? value : fallback;
-    }
 } // namespace
 
 State::State()
@@ -28,7 +25,11 @@ State::State()
 
 void State::reset()
 {
-    midiTrack = std::make_unique<MidiTrack>();
+    // Reset in place: a host may be saving the track on a thread of its own.
+    if (midiTrack != nullptr)
+        midiTrack->reset();
+    else
+        midiTrack = std::make_unique<MidiTrack>();
 
     for (auto& mask : muteMasks)
         mask.store (MuteMask {});
@@ -47,9 +48,9 @@ void State::setTheme (const Theme& newTheme)
 juce::ValueTree State::toTree() const
 {
     juce::ValueTree tree (localTag);
-    tree.setProperty (hueId, static_cast<double> (hue), nullptr);
+    tree.setProperty (hueId, static_cast<double> (hue.load()), nullptr);
     tree.setProperty (beatResolutionId, beatResolution.load(), nullptr);
-    tree.setProperty (collapsedId, collapsed, nullptr);
+    tree.setProperty (collapsedId, collapsed.load(), nullptr);
     tree.setProperty (numBlocksId, static_cast<int> (muteMasks.size()), nullptr);
     tree.setProperty (smoothId, smooth.load(), nullptr);
 
@@ -72,7 +73,7 @@ void State::fromTree (const juce::ValueTree& tree)
     const auto resolution = static_cast<double> (static_cast<float> (finiteOr (tree.getProperty (beatResolutionId, 0.0), 0.0)));
     beatResolution = resolution >= minBeatResolution && resolution <= 1.0 ? resolution : defaultBeatResolution;
 
-    collapsed = tree.getProperty (collapsedId, false);
+    collapsed = static_cast<bool> (tree.getProperty (collapsedId, false));
 
     // Exactly eight masks, whatever the tree claims: the block function and
     // the editor index them by block type. Masks the tree lacks start fresh.

@@ -63,9 +63,10 @@ public:
     std::array<BlockMarks, Block::numTypes> blockMarks;
     Theme theme;
     bool hovering = false;
-    float hue = 0.0f;
+    // Saved by the host, which may do so on a thread of its own.
+    std::atomic<float> hue { 0.0f };
     std::atomic<double> beatResolution { defaultBeatResolution };
-    bool collapsed = false;
+    std::atomic<bool> collapsed { false };
     bool popupOpen = false;
     bool snapshotting = false;
     std::atomic<double> smooth { defaultSmoothing };

@@ -1,5 +1,7 @@
 #include "state/MidiTrack.h"
 
+#include "model/Finite.h"
+
 #include <cmath>
 
 namespace
@@ -29,8 +31,8 @@ const std::array<juce::Identifier, MidiChord::numNotes>& noteIds()
 /** A value read from a project: anything but a finite, non-negative number becomes fallback. */
 double readBars (const juce::var& value, double fallback)
 {
-    const auto bars = static_cast<double> (value);
-    return std::isfinite (bars) && bars >= 0.0 ? bars : fallback;
+    const auto bars = finiteOr (value, -1.0);
+    return bars >= 0.0 ? bars : fallback;
 }
 
 /** The index j of a child named "MidiChord" + j (as toTree writes it, no leading zeros), or -1. */

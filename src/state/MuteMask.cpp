@@ -1,15 +1,10 @@
 #include "state/MuteMask.h"
 
-#include <cmath>
+#include "model/Finite.h"
 
 namespace
 {
 const juce::Identifier mutedId ("muted"), beginId ("begin"), endId ("end"), lengthId ("length");
-
-double finiteOrZero (double value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0;
-}
 } // namespace
 
 double MuteMask::map (double edge, double currentLength) const noexcept
@@ -34,9 +29,9 @@ MuteMask MuteMask::rescaled (double newLength) const noexcept
 MuteMask MuteMask::sanitised() const noexcept
 {
     return { muted,
-             juce::jmax (0.0, finiteOrZero (begin)),
-             juce::jmax (0.0, finiteOrZero (end)),
-             juce::jmax (0.0, finiteOrZero (length)) };
+             juce::jmax (0.0, finiteOr (begin, 0.0)),
+             juce::jmax (0.0, finiteOr (end, 0.0)),
+             juce::jmax (0.0, finiteOr (length, 0.0)) };
 }
 
 juce::ValueTree MuteMask::toTree (const juce::Identifier& name) const

@@ -148,7 +148,7 @@ void State::renameBlockType (Block::Type type, const juce::String& name)
     if (shared.current.genre != Genre::UserDefined)
         shared.current.modified = true;
 
-    shared.current.genre = Genre::UserDefined;
+    shared.current.setGenre (Genre::UserDefined);
     shared.genre = Genre::UserDefined;
     shared.setUserDefinedBlockName (type, name.trim());
     arrangementChanged();

@@ -82,7 +82,7 @@ TEST_F (EditorTest, ExpandedAndCollapsedLayouts)
 
     EXPECT_EQ (editor->leftBar.getBounds(), juce::Rectangle<int> (0, 0, 40, 180));
     EXPECT_EQ (editor->rightBar.getBounds(), juce::Rectangle<int> (1110, 0, 40, 180));
-    EXPECT_EQ (editor->positionMarker.getBounds(), juce::Rectangle<int> (40, 40, 1070, 140));
+    EXPECT_EQ (editor->mainWindow.getBounds(), juce::Rectangle<int> (40, 40, 1070, 140));
     EXPECT_EQ (editor->confirmationWindow.getBounds(), juce::Rectangle<int> (0, 0, 1150, 180));
     EXPECT_EQ (editor->aboutWindow.getBounds(), juce::Rectangle<int> (0, 0, 1150, 180));
     EXPECT_FALSE (editor->aboutWindow.isVisible());
@@ -91,7 +91,7 @@ TEST_F (EditorTest, ExpandedAndCollapsedLayouts)
     processor.state.local.collapsed = true;
     editor->setSizeConstraints();
     EXPECT_EQ (editor->getHeight(), 40);
-    EXPECT_EQ (editor->positionMarker.getBounds(), juce::Rectangle<int> (40, 0, 1070, 40));
+    EXPECT_EQ (editor->mainWindow.getBounds(), juce::Rectangle<int> (40, 0, 1070, 40));
 }
 
 TEST_F (EditorTest, OpenEditorsCollapseTogether)
@@ -200,4 +200,86 @@ TEST_F (EditorTest, SnapshotsShowTheCollapsedHeightAndThePlayPosition)
     const auto expanded = EditorSnapshot::render ({});
     EXPECT_EQ (expanded.getPixelAt (40, 100), juce::Colours::red);
     EXPECT_NE (expanded.getPixelAt (38, 100), juce::Colours::red);
+}
+
+namespace
+{
+/** How many pixels of the component's picture have exactly this colour. */
+int pixelsOf (juce::Component& component, juce::Colour colour)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y) == colour ? 1 : 0;
+
+    return count;
+}
+} // namespace
+
+TEST_F (EditorTest, AThemeChangeRecoloursTheIconsAtOnceWithoutAResize)
+{
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
+    auto editor = editorFor (processor);
+    auto& palette = editor->leftBar.paletteButton;
+    const auto normalIcon = Themes::Normal().getColour (13), modernIcon = Themes::Modern().getColour (13);
+    ASSERT_NE (normalIcon, modernIcon);
+    ASSERT_GT (pixelsOf (palette, normalIcon), 0);
+
+    const auto size = editor->getBounds();
+    processor.state.setTheme (Themes::Modern());
+
+    EXPECT_EQ (editor->getBounds(), size);
+    EXPECT_GT (pixelsOf (palette, modernIcon), 0);
+    EXPECT_EQ (pixelsOf (palette, normalIcon), 0);
+
+    // The base colours, switched on at the palette itself, reach the icon too.
+    editor->leftBar.paletteButton.onShiftClick();
+    EXPECT_GT (pixelsOf (palette, normalIcon), 0);
+    EXPECT_EQ (pixelsOf (palette, modernIcon), 0);
+}
+
+TEST_F (EditorTest, PagesSwitchInThisEditorAloneWithoutGuiSync)
+{
+    VelarinAudioProcessor first { VelarinAudioProcessorEditor::create }, second { VelarinAudioProcessorEditor::create };
+    auto firstEditor = editorFor (first);
+    auto secondEditor = editorFor (second);
+    auto& global = first.state.global.get();
+    using Page = Components::Pages::Page;
+
+    global.settings.set (global.guisync, false);
+    firstEditor->aboutWindow.setVisible (true);
+    firstEditor->pages.request (Page::share);
+
+    EXPECT_EQ (firstEditor->pages.getCurrentPage(), Page::share);
+    EXPECT_FALSE (firstEditor->leftBar.isVisible() || firstEditor->rightBar.isVisible());
+    EXPECT_FALSE (firstEditor->aboutWindow.isVisible());
+    EXPECT_EQ (secondEditor->pages.getCurrentPage(), Page::home);
+    EXPECT_TRUE (secondEditor->leftBar.isVisible() && secondEditor->rightBar.isVisible());
+
+    // With it on, a request reaches every open editor.
+    global.settings.set (global.guisync, true);
+    secondEditor->pages.request (Page::import);
+    EXPECT_EQ (firstEditor->pages.getCurrentPage(), Page::import);
+    EXPECT_EQ (secondEditor->pages.getCurrentPage(), Page::import);
+    EXPECT_FALSE (secondEditor->leftBar.isVisible());
+
+    firstEditor->pages.request (Page::home);
+    EXPECT_TRUE (firstEditor->leftBar.isVisible() && secondEditor->rightBar.isVisible());
+}
+
+TEST_F (EditorTest, ThePositionMarkerFollowsAnEditOfTheSongAtOnce)
+{
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
+    auto editor = editorFor (processor);
+    auto& marker = editor->mainWindow.positionMarker;
+    const auto& song = processor.state.global->current;
+    ASSERT_EQ (marker.totalBars, song.totalBars());
+
+    processor.state.insertBlock (Block::Type::Break, 0);
+    EXPECT_EQ (marker.totalBars, song.totalBars());
+
+    processor.state.setLength (Block::Type::Verse, Length::Thirtytwo);
+    EXPECT_EQ (marker.totalBars, song.totalBars());
 }

@@ -25,7 +25,7 @@ protected:
 
 TEST_F (SideBarsTest, ThePaletteButtonSitsInTheBottomSquare)
 {
-    Components::LeftBar bar (*state, dawInfo);
+    Components::LeftBar bar (*state);
     bar.setBounds (0, 0, 40, 180);
     EXPECT_EQ (bar.paletteButton.getBounds(), juce::Rectangle<int> (8, 148, 24, 24));
     ASSERT_NE (bar.paletteButton.normalDrawable, nullptr);
@@ -34,7 +34,7 @@ TEST_F (SideBarsTest, ThePaletteButtonSitsInTheBottomSquare)
 TEST_F (SideBarsTest, ThePaletteRotatesTheHueOfThisInstanceOnly)
 {
     State other;
-    Components::LeftBar bar (*state, dawInfo);
+    Components::LeftBar bar (*state);
     bar.setBounds (0, 0, 40, 180);
     const auto base = state->local.theme.baseColours[8].colour;
 

@@ -1,8 +1,11 @@
 #include "model/Arrangement.h"
 
+#include "support/ArrangementChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using T = Block::Type;
@@ -129,4 +132,154 @@ TEST (Arrangement, DestructorWaitsForAReaderHoldingTheLock)
 
     const juce::SpinLock::ScopedLockType sl (song->lock);
     EXPECT_TRUE (song->destroyed);
+}
+
+//==============================================================================
+namespace
+{
+Arrangement fourBlocks()
+{
+    Arrangement song ("Edits", Genre::PopRockDisco, { T::Intro, T::Verse, T::Chorus, T::Outro },
+                      std::vector<Length> (8, Length::Eight));
+    song.blocks[1].height = { 4, 5 };
+    return song;
+}
+
+/** One letter per block: Verse, Chorus, Break, bRidge, Pre-chorus, Intro, Outro, Air. */
+std::string typesOf (const Arrangement& song)
+{
+    std::string letters;
+
+    for (const auto& block : song.blocks)
+        letters += "VCBRPIOA"[static_cast<size_t> (block.type)];
+
+    return letters;
+}
+} // namespace
+
+TEST (ArrangementEdits, ChangeTheRowAndMarkItModifiedOnlyWhenSomethingChanged)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (Arrangement&)> edit;
+        bool changes;
+        std::string types; // the row afterwards, as typesOf writes it
+    };
+
+    const Case cases[] = {
+        { "insert in the middle", [] (Arrangement& a) { return a.insertBlock (T::Bridge, 2); }, true, "IVRCO" },
+        { "insert before the first", [] (Arrangement& a) { return a.insertBlock (T::Air, -5); }, true, "AIVCO" },
+        { "insert after the last", [] (Arrangement& a) { return a.insertBlock (T::Air, 99); }, true, "IVCOA" },
+        { "remove", [] (Arrangement& a) { return a.removeBlock (1); }, true, "ICO" },
+        { "remove out of range", [] (Arrangement& a) { return a.removeBlock (4); }, false, "IVCO" },
+        { "move forward", [] (Arrangement& a) { return a.moveBlock (0, 2); }, true, "VCIO" },
+        { "move back", [] (Arrangement& a) { return a.moveBlock (3, 1); }, true, "IOVC" },
+        { "move onto itself", [] (Arrangement& a) { return a.moveBlock (2, 2); }, false, "IVCO" },
+        { "move out of range", [] (Arrangement& a) { return a.moveBlock (1, 4); }, false, "IVCO" },
+        { "change the type", [] (Arrangement& a) { return a.setBlockType (1, T::PreChorus); }, true, "IPCO" },
+        { "keep the type", [] (Arrangement& a) { return a.setBlockType (1, T::Verse); }, false, "IVCO" },
+        { "change heights", [] (Arrangement& a) { return a.setBlockHeights (1, { 1, 7 }); }, true, "IVCO" },
+        { "keep heights", [] (Arrangement& a) { return a.setBlockHeights (1, { 4, 5 }); }, false, "IVCO" },
+        { "change a length", [] (Arrangement& a) { return a.setLength (T::Chorus, Length::Two); }, true, "IVCO" },
+        { "keep a length", [] (Arrangement& a) { return a.setLength (T::Chorus, Length::Eight); }, false, "IVCO" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto song = fourBlocks();
+
+        EXPECT_EQ (c.edit (song), c.changes);
+        EXPECT_EQ (song.modified, c.changes);
+        EXPECT_EQ (typesOf (song), c.types);
+        expectConforming (song);
+    }
+}
+
+TEST (ArrangementEdits, EachEditKeepsWhatItDoesNotTouch)
+{
+    auto song = fourBlocks();
+
+    song.moveBlock (1, 3);
+    EXPECT_EQ (song.blocks[3], (Block { T::Verse, { 4, 5 } })); // a moved block keeps its heights
+
+    song.setBlockType (3, T::PreChorus);
+    EXPECT_EQ (song.blocks[3], (Block { T::PreChorus, Block::defaultHeight (T::PreChorus) }));
+
+    song.setBlockHeights (0, { 1, 2 });
+    EXPECT_EQ (song.blocks[0], (Block { T::Intro, { 1, 2 } }));
+
+    song.setLength (T::Chorus, Length::Sixteen);
+    EXPECT_EQ (song.barsOf (T::Chorus), 16);
+    EXPECT_EQ (song.barsOf (T::Intro), 8);
+}
+
+TEST (ArrangementEdits, TheRowNeverGoesBeyondItsLimits)
+{
+    Arrangement song ("One", Genre::PopRockDisco, { T::Chorus }, std::vector<Length> (8, Length::Eight));
+
+    EXPECT_FALSE (song.removeBlock (0)); // the last block stays
+    EXPECT_FALSE (song.moveBlock (0, 0));
+    EXPECT_EQ (song.blocks.size(), 1u);
+    EXPECT_FALSE (song.modified);
+
+    while (song.blocks.size() < static_cast<size_t> (Arrangement::maxBlocks))
+        ASSERT_TRUE (song.insertBlock (T::Air, 0));
+
+    song.modified = false;
+    EXPECT_FALSE (song.insertBlock (T::Air, 0));
+    EXPECT_EQ (song.blocks.size(), 32u);
+    EXPECT_FALSE (song.modified);
+
+    EXPECT_FALSE (song.setBlockType (0, static_cast<T> (8)));
+    EXPECT_FALSE (song.setLength (T::Air, static_cast<Length> (11)));
+    expectConforming (song);
+}
+
+TEST (ArrangementKey, NeverLongerThanAKeyMayBeWhateverTheNameAndUserText)
+{
+    using Encryption::maxKeyLength;
+    const auto longText = juce::String::repeatedString ("Abc 9", 1000);
+
+    struct Case { const char* what; juce::String name, userText; };
+    const Case cases[] = {
+        { "long user text", "Song", longText },
+        { "long name", longText.removeCharacters (" "), "me" },
+        { "both long", longText.removeCharacters (" "), longText },
+    };
+
+    auto song = Arrangements::getDefaultArrangement (Genre::PopRockDisco);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        song.name = c.name;
+
+        const auto key = song.encryptRAW (c.userText);
+        EXPECT_LE (key.length(), maxKeyLength);
+
+        // It is a key that loads: the same song, its texts shortened from their ends.
+        Arrangement loaded ("", Genre::Ambient, { T::Air }, std::vector<Length> (8, Length::One));
+        ASSERT_EQ (loaded.decrypt (EncryptedArrangement (key)), 0);
+        EXPECT_EQ (loaded.blocks, song.blocks);
+        EXPECT_EQ (loaded.lengths, song.lengths);
+        EXPECT_TRUE (c.name.startsWith (loaded.name));
+        EXPECT_TRUE (c.userText.startsWith (loaded.userName));
+        EXPECT_EQ (loaded.encryptRAWLocked (Arrangement::ownUserName), key);
+    }
+
+    // A user text that fits is not touched, and only as much is dropped as must be.
+    song.name = "Song";
+    const auto fitting = song.encryptRAW (longText.substring (0, 100));
+    Arrangement loaded ("", Genre::Ambient, { T::Air }, std::vector<Length> (8, Length::One));
+    ASSERT_EQ (loaded.decrypt (EncryptedArrangement (fitting)), 0);
+    EXPECT_EQ (loaded.userName, longText.substring (0, 100));
+
+    const auto trimmed = song.encryptRAW (longText);
+    ASSERT_EQ (loaded.decrypt (EncryptedArrangement (trimmed)), 0);
+    ASSERT_LT (loaded.userName.length(), longText.length());
+
+    // One character more would not have fitted: it is trimmed to the same key.
+    EXPECT_EQ (song.encryptRAW (longText.substring (0, loaded.userName.length() + 1)), trimmed);
 }

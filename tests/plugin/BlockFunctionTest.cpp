@@ -272,3 +272,31 @@ TEST_F (BlockFunctionTest, PrepareToPlayMayComeAgainAtAnotherRate)
     EXPECT_GT (output.getSample (0, 958), 0.0f); // 960 samples at 96 kHz
     EXPECT_EQ (output.getSample (0, 959), 0.0f);
 }
+
+TEST_F (BlockFunctionTest, AMeterThatStartsShowsThePresentLevelNotTheOneOfTheLastView)
+{
+    // A view watches a loud track, then closes; the track goes quiet.
+    processor->meterViewers = 1;
+    processOnes (4800);
+    processor->meterViewers = 0;
+
+    juce::AudioBuffer<float> quiet (2, 4800);
+    juce::MidiBuffer midi;
+
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (quiet.getWritePointer (channel), 0.01f, quiet.getNumSamples()); // -40 dBFS
+
+    processor->processBlock (quiet, midi);
+
+    // A new view opens: its first block shows the quiet level at once.
+    processor->meterViewers = 1;
+
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (quiet.getWritePointer (channel), 0.01f, quiet.getNumSamples());
+
+    processor->processBlock (quiet, midi);
+
+    const auto quietReading = (20.0f * std::log10 (0.01f) + 60.0f) / 60.0f;
+    EXPECT_NEAR (processor->dawInfo.inputLevel.load(), quietReading, 1.0e-4f);
+    EXPECT_NEAR (processor->dawInfo.outputLevel.load(), quietReading, 1.0e-4f);
+}

@@ -3,6 +3,9 @@
 #include "ProcessorFixture.h"
 #include "services/Callbacks.h"
 
+#include <atomic>
+#include <thread>
+
 using T = Block::Type;
 
 namespace
@@ -239,4 +242,101 @@ TEST_F (ProjectStateTest, AnythingButAChunkOfOursChangesNothing)
     }
 
     EXPECT_EQ (arrangementCallbacks, 0);
+}
+
+TEST_F (ProjectStateTest, ARestoreFromAnotherThreadIsAppliedOnTheMessageThread)
+{
+    customise();
+    const auto chunk = save (*processor);
+
+    processor.reset();
+    Cache::getDirectory().deleteRecursively();
+    processor = std::make_unique<VelarinAudioProcessor>();
+
+    std::atomic<bool> calledBackOnMessageThread { false }, calledBackElsewhere { false };
+    Taskel::ScopeTrackedFunctions::FunctionScope<void()> scope;
+    processor->state.global->callbacks.add (Callbacks::Global::arrangement, &scope, [&]
+    {
+        (juce::MessageManager::getInstance()->isThisTheMessageThread() ? calledBackOnMessageThread
+                                                                        : calledBackElsewhere) = true;
+    });
+
+    // The host's thread waits while the message thread, here the test's, applies the chunk.
+    std::atomic<bool> restored { false };
+    std::thread host ([&]
+    {
+        restore (*processor, chunk);
+        restored = true;
+    });
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    while (! restored)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    host.join();
+
+    EXPECT_EQ (processor->state.global->current.name, "Saved Song");
+    EXPECT_EQ (processor->state.local.getMuteMask (T::Chorus), (MuteMask { false, 2, 10, 12 }));
+    EXPECT_TRUE (calledBackOnMessageThread);
+    EXPECT_FALSE (calledBackElsewhere);
+    EXPECT_FALSE (processor->hasPendingState());
+    EXPECT_EQ (save (*processor), chunk);
+}
+
+TEST_F (ProjectStateTest, AChunkWaitingForTheMessageThreadIsWhatTheInstanceSaves)
+{
+    customise();
+    const auto chunk = save (*processor);
+    processor->state.setArrangement (*Arrangements::getEmptyArrangement (Genre::Ambient).encrypt());
+    const auto before = save (*processor);
+
+    // Nobody runs the message loop: the host's thread gives up waiting, and
+    // until the chunk is applied a save returns it unchanged.
+    std::thread host ([&] { restore (*processor, chunk); });
+    host.join();
+
+    EXPECT_TRUE (processor->hasPendingState());
+    EXPECT_EQ (processor->state.global->current.name, "Empty");
+    EXPECT_EQ (save (*processor), chunk);
+
+    // Garbage from the host's thread is refused at once and leaves the waiting chunk alone.
+    std::thread garbage ([&] { processor->setStateInformation ("VC2!junk", 8); });
+    garbage.join();
+    EXPECT_EQ (save (*processor), chunk);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FALSE (processor->hasPendingState());
+    EXPECT_EQ (processor->state.global->current.name, "Saved Song");
+    EXPECT_NE (save (*processor), before);
+}
+
+TEST_F (ProjectStateTest, EveryChordOfAProjectComesBack)
+{
+    // A pattern with more chords than a block used to keep: all of them survive.
+    auto& block = processor->state.local.midiTrack->blocks[2];
+
+    {
+        const juce::ScopedLock sl (block.lock);
+        block.chords.clear();
+
+        for (int j = 0; j < 300; ++j)
+        {
+            block.chords.push_back (std::make_unique<MidiChord>());
+            block.chords.back()->pos = j * 0.25;
+            block.chords.back()->notes[static_cast<size_t> (j % 128)] = true;
+        }
+    }
+
+    const auto chunk = save (*processor);
+
+    processor.reset();
+    Cache::getDirectory().deleteRecursively();
+    processor = std::make_unique<VelarinAudioProcessor>();
+    restore (*processor, chunk);
+
+    const auto& restored = processor->state.local.midiTrack->blocks[2];
+    ASSERT_EQ (restored.chords.size(), 300u);
+    EXPECT_EQ (restored.chords.back()->pos.load(), 299 * 0.25);
+    EXPECT_EQ (save (*processor), chunk);
 }

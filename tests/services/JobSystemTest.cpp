@@ -375,3 +375,44 @@ TEST (JobSystem, JobsMayBePushedFromOtherThreads)
 
     EXPECT_TRUE (pumpUntil ([&] { return callbacks == 22; }));
 }
+
+TEST (JobSystem, MayBeDestroyedOnAnotherThreadWhileTheMessageThreadReportsJobs)
+{
+    // The last plug-in instance of a process can go on any thread. Its job
+    // system must then wait for a report in progress on the message thread
+    // instead of emptying the same queues at the same time.
+    for (int round = 0; round < 20; ++round)
+    {
+        auto system = std::make_unique<JobSystem>();
+        std::atomic<int> reported { 0 };
+        std::atomic<bool> destroyed { false }, reportedAfterDestruction { false };
+
+        for (int i = 0; i < 200; ++i)
+        {
+            auto job = std::make_unique<Job>();
+            job->callback = [&]
+            {
+                if (destroyed)
+                    reportedAfterDestruction = true;
+
+                ++reported;
+                juce::Thread::sleep (0); // a report that takes a moment
+            };
+            system->pushJob (std::move (job));
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return reported > 0; }));
+
+        std::thread destroyer ([&]
+        {
+            system.reset();
+            destroyed = true;
+        });
+
+        pumpUntil ([&] { return destroyed.load(); });
+        destroyer.join();
+        pumpUntil ([] { return false; }, 5);
+
+        EXPECT_FALSE (reportedAfterDestruction) << round;
+    }
+}

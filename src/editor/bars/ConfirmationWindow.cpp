@@ -167,11 +167,11 @@ void ConfirmationWindow::resized()
     if (withInput)
     {
         const auto strip = area.removeFromTop (juce::jmin (area.getHeight(), static_cast<int> (30.0 * s * 1.1)));
-        input.setBounds (strip.withSizeKeepingCentre (static_cast<int> (100.0 * s * 2.5), static_cast<int> (30.0 * s)));
+        input.setBounds (strip.withSizeKeepingCentre (DisplayScale::pixels (100.0 * 2.5, s), DisplayScale::pixels (30.0, s)));
     }
 
-    const auto buttonWidth = static_cast<int> (100.0 * s);
-    const auto buttonHeight = static_cast<int> (30.0 * s);
+    const auto buttonWidth = DisplayScale::pixels (100.0, s);
+    const auto buttonHeight = DisplayScale::pixels (30.0, s);
     const auto leftHalf = area.removeFromLeft (juce::jmin (w, static_cast<int> (w * 0.5)));
     cancelButton.setBounds (leftHalf.withSizeKeepingCentre (buttonWidth, buttonHeight));
     confirmButton.setBounds (area.withSizeKeepingCentre (buttonWidth, buttonHeight));
