@@ -11,7 +11,7 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
       lookAndFeel (state),
       pages (state),
       leftBar (state),
-      rightBar (state, *this, p.dawInfo),
+      rightBar (state, p.dawInfo),
       mainWindow (state, p.dawInfo),
       confirmationWindow (state),
       aboutWindow (state)

@@ -55,8 +55,8 @@ void LeftBar::resized()
 }
 
 //==============================================================================
-RightBar::RightBar (State& stateToUse, juce::Component& editorToUse, DawInfo& info)
-    : VLComponent (stateToUse), editor (editorToUse), dawInfo (info)
+RightBar::RightBar (State& stateToUse, DawInfo& info)
+    : VLComponent (stateToUse), dawInfo (info)
 {
     collapseButton.triggerOnDown = true;
     collapseButton.onClick = [this] { toggleCollapsed(); };

@@ -33,7 +33,7 @@ private:
 class RightBar : public VLComponent
 {
 public:
-    RightBar (State& state, juce::Component& editor, DawInfo& dawInfo);
+    RightBar (State& state, DawInfo& dawInfo);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -45,7 +45,6 @@ public:
     /** The song's length at the current tempo, as m:ss. */
     static juce::String playingTime (int totalBars, double bpm);
 
-    juce::Component& editor;
     DawInfo& dawInfo;
     Button collapseButton;
 

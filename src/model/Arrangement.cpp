@@ -142,15 +142,19 @@ bool Arrangement::fitsInAKey() const
 
 juce::String Arrangement::encryptRAWLocked (juce::String userText) const
 {
+    // Room made before the lock is taken: the audio thread waits on it, so
+    // nothing is allocated while it is held.
     std::vector<Block> blocksCopy;
     std::vector<Length> lengthsCopy;
+    blocksCopy.reserve (static_cast<size_t> (maxBlocks));
+    lengthsCopy.reserve (static_cast<size_t> (Block::numTypes));
     juce::String nameCopy, userNameCopy;
     auto genreCopy = Genre::PopRockDisco;
 
     {
         const juce::SpinLock::ScopedLockType sl (lock);
-        blocksCopy = blocks;
-        lengthsCopy = lengths;
+        blocksCopy.assign (blocks.begin(), blocks.end());
+        lengthsCopy.assign (lengths.begin(), lengths.end());
         nameCopy = name;
         userNameCopy = userName;
         genreCopy = genre;

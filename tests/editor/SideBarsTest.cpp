@@ -69,16 +69,14 @@ TEST_F (SideBarsTest, PlayingTime)
 
 TEST_F (SideBarsTest, TheCollapseButtonSitsInTheTopSquare)
 {
-    juce::Component editor;
-    Components::RightBar bar (*state, editor, dawInfo);
+    Components::RightBar bar (*state, dawInfo);
     bar.setBounds (0, 0, 40, 180);
     EXPECT_EQ (bar.collapseButton.getBounds(), juce::Rectangle<int> (8, 14, 24, 12));
 }
 
 TEST_F (SideBarsTest, CollapsingTellsEveryEditorWhenTheyMoveTogether)
 {
-    juce::Component editor;
-    Components::RightBar bar (*state, editor, dawInfo);
+    Components::RightBar bar (*state, dawInfo);
     juce::StringArray heard;
     Taskel::ScopeTrackedFunctions::FunctionScope<void()> scope;
 

@@ -13,10 +13,22 @@ namespace
 thread_local bool countAllocations = false;
 std::atomic<int> allocations { 0 };
 
+// While set, allocations made while this lock is held (by anyone) are counted too.
+std::atomic<const juce::SpinLock*> watchedLock { nullptr };
+std::atomic<int> allocationsUnderLock { 0 };
+
 void* allocate (std::size_t size)
 {
     if (countAllocations)
         ++allocations;
+
+    if (const auto* lock = watchedLock.load())
+    {
+        if (lock->tryEnter())
+            lock->exit();
+        else
+            ++allocationsUnderLock;
+    }
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -95,4 +107,33 @@ TEST_F (RealTimeSafetyTest, ProcessingNeverAllocates)
     juce::AudioBuffer<float> wide (6, 4096);
     wide.clear();
     EXPECT_EQ (allocationsWhileProcessing (wide, 50), 0);
+}
+
+TEST_F (RealTimeSafetyTest, EditsOfTheSongNeverAllocateWhileHoldingTheLockTheAudioThreadWaitsOn)
+{
+    auto& state = processor->state;
+    auto& song = state.global->current;
+    const auto otherSong = Arrangements::getIncludedArrangements()[56].encryptRAW ({});
+
+    allocationsUnderLock = 0;
+    watchedLock = &song.lock;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        state.insertBlock (Block::Type::Air, round % 5);
+        state.insertBlock (Block::Type::Bridge, 100);
+        state.moveBlock (0, static_cast<int> (song.blocks.size()) - 1);
+        state.setBlockType (1, static_cast<Block::Type> (round % 8));
+        state.setBlockHeights (2, { round % 7 + 1, 7 - round % 7 });
+        state.setLength (static_cast<Block::Type> (round % 8), static_cast<Length> (round % 11));
+        state.deleteBlock (round % 3);
+    }
+
+    state.global->fromKey (otherSong);
+    state.global->fromKey (Arrangements::getDefaultArrangement (Genre::Ambient).encryptRAW ({}));
+    const auto key = state.global->toKey();
+
+    watchedLock = nullptr;
+    EXPECT_EQ (allocationsUnderLock, 0);
+    EXPECT_FALSE (key.isEmpty());
 }
