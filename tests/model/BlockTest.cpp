@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+using T = Block::Type;
 
 // These values are written into keys, projects and files: they must never move.
 static_assert (static_cast<int> (Block::Type::Verse) == 0 && static_cast<int> (Block::Type::Air) == 7);
@@ -92,4 +95,47 @@ TEST (Block, TypeCodesRoundTrip)
     Block::Type decoded {};
     EXPECT_FALSE (typeFromCode ('X', decoded));
     EXPECT_FALSE (typeFromCode ('a', decoded));
+}
+
+TEST (Block, BarsAddUpTheLengthsOfTheTypesBefore)
+{
+    // Each type its own length, so that a sum taken by position, by Length
+    // value or past the index shows.
+    const std::vector<Length> lengths { Length::Four, Length::Eight, Length::Two, Length::Six,
+                                        Length::Three, Length::One, Length::Sixteen, Length::Twelve };
+    const std::vector<Length> short3 { Length::Four, Length::Eight, Length::Two }; // Verse, Chorus, Break only
+    const std::vector<Block> row { { T::Intro }, { T::Chorus }, { T::Verse }, { T::Chorus }, { T::Outro }, { T::Air } };
+
+    struct Case { const std::vector<Length>* lengths; int index; int bars; };
+
+    const Case cases[] = {
+        { &lengths, -5, 0 },
+        { &lengths, 0, 0 },
+        { &lengths, 1, 1 },                     // Intro
+        { &lengths, 2, 1 + 8 },                 // + Chorus
+        { &lengths, 3, 1 + 8 + 4 },             // + Verse
+        { &lengths, 5, 1 + 8 + 4 + 8 + 16 },    // + Chorus + Outro
+        { &lengths, 6, 1 + 8 + 4 + 8 + 16 + 12 },
+        { &lengths, 7, 49 },                    // past the row: the whole row
+        { &lengths, 1000, 49 },
+        { &short3, 6, 0 + 8 + 4 + 8 + 0 + 0 },  // Intro, Outro and Air have no length
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (barsBefore (row, *c.lengths, c.index), c.bars) << "index " << c.index << ", " << c.lengths->size() << " lengths";
+
+    EXPECT_EQ (barsBefore ({}, lengths, 3), 0);
+
+    struct TypeCase { const std::vector<Length>* lengths; T type; int bars; };
+
+    const TypeCase types[] = {
+        { &lengths, T::Verse, 4 },   { &lengths, T::Break, 2 },     { &lengths, T::Intro, 1 },
+        { &lengths, T::Air, 12 },    { &short3, T::Break, 2 },       { &short3, T::Bridge, 0 },
+        { &short3, T::Air, 0 },
+    };
+
+    for (const auto& c : types)
+        EXPECT_EQ (barsOfType (*c.lengths, c.type), c.bars) << static_cast<int> (c.type) << ", " << c.lengths->size() << " lengths";
+
+    EXPECT_EQ (barsOfType ({}, T::Verse), 0);
 }

@@ -300,3 +300,53 @@ TEST_F (BlockFunctionTest, AMeterThatStartsShowsThePresentLevelNotTheOneOfTheLas
     EXPECT_NEAR (processor->dawInfo.inputLevel.load(), quietReading, 1.0e-4f);
     EXPECT_NEAR (processor->dawInfo.outputLevel.load(), quietReading, 1.0e-4f);
 }
+
+TEST_F (BlockFunctionTest, ChannelsBeyondTheInputsComeOutSilent)
+{
+    // A host may hand over more channels than the input bus has; those hold
+    // whatever the host left in them and must come out silent, both while the
+    // gain rests and while it ramps.
+    struct Case { const char* what; juce::AudioChannelSet bus; int bufferChannels; };
+
+    const Case cases[] = {
+        { "stereo buses, six channels", juce::AudioChannelSet::stereo(), 6 },
+        { "mono buses, two channels", juce::AudioChannelSet::mono(), 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.bus);
+        layout.outputBuses.add (c.bus);
+        ASSERT_TRUE (processor->setBusesLayout (layout));
+        prepare (sampleRate, 512);
+
+        const auto inputs = processor->getTotalNumInputChannels();
+        ASSERT_EQ (inputs, c.bus.size());
+
+        muteChorus();
+        setSmoothing (0.01); // 480 samples
+
+        struct Step { const char* what; double bar; float firstSample; };
+
+        const Step steps[] = {
+            { "at rest", 2.0, 1.0f },                    // the Verse plays
+            { "ramping down", 4.0, 1.0f - 1.0f / 480.0f }, // the muted Chorus starts
+        };
+
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.what);
+            playHead.ppqPosition = ppqOfBar (step.bar);
+            const auto output = processOnes (256, c.bufferChannels);
+
+            for (int channel = 0; channel < inputs; ++channel)
+                EXPECT_NEAR (output.getSample (channel, 0), step.firstSample, 1.0e-5f) << channel;
+
+            for (int channel = inputs; channel < c.bufferChannels; ++channel)
+                EXPECT_EQ (output.getMagnitude (channel, 0, 256), 0.0f) << channel;
+        }
+    }
+}

@@ -1,26 +1,87 @@
 // The audio thread and the message thread at work on one instance at once:
 // the arrangement changing under the block function, masks, smoothing and a
-// project restore. Run under ThreadSanitizer, this is where a missing lock or
-// a plain field shared between the two would show.
+// project restore. Whatever the message thread does, every block comes back
+// as a gain ramp applied to its input; once it stops, the output follows
+// what it left behind. Run under ThreadSanitizer, this is also where a
+// missing lock or a plain field shared between the two would show.
 
 #include "ProcessorFixture.h"
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <thread>
 
 using T = Block::Type;
+
+namespace
+{
+/** A bar of the final song and the gain the track must settle to there. */
+struct Probe
+{
+    double bar;
+    float gain;
+};
+
+// The final song: a 4-bar Verse audible in bars 1-3, then a 4-bar Chorus
+// audible in its first two bars (4-6).
+const std::array<Probe, 5> probes { { { 0.5, 0.0f }, { 2.0, 1.0f }, { 3.5, 0.0f }, { 5.0, 1.0f }, { 7.0, 0.0f } } };
+
+/** What the audio thread saw, in atomics: the test thread reads it while it runs. */
+struct AudioReport
+{
+    std::atomic<int> handedOver { 0 }, checked { 0 };
+    std::atomic<int> outsideEnvelope { 0 }, channelsApart { 0 };
+    std::atomic<float> worstSample { 0.0f };
+    std::array<std::atomic<float>, probes.size()> lowest {}, highest {};
+    std::array<std::atomic<double>, probes.size()> position {};
+};
+
+/** Checks one block of processed ones: finite, within [0, 1], the same on every channel. */
+void check (const juce::AudioBuffer<float>& buffer, AudioReport& report)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto first = buffer.getSample (0, i);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            const auto s = buffer.getSample (channel, i);
+
+            if (! std::isfinite (s) || s < 0.0f || s > 1.0f)
+            {
+                ++report.outsideEnvelope;
+                report.worstSample = s;
+            }
+
+            if (s != first)
+                ++report.channelsApart;
+        }
+    }
+
+    ++report.checked;
+}
+
+void fillWithOnes (juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, buffer.getNumSamples());
+}
+} // namespace
 
 TEST_F (ProcessorFixture, AudioAndMessageThreadsShareTheInstanceSafely)
 {
     const auto longSong = *Arrangements::getIncludedArrangements()[56].encrypted;
     const auto shortSong = *Arrangements::getEmptyArrangement (Genre::Ambient).encrypted;
+    auto finalSong = Arrangement ("Final", Genre::PopRockDisco, { T::Verse, T::Chorus }, std::vector<Length> (8, Length::Four));
     setSmoothing (0.002);
 
     juce::MemoryBlock chunk;
     processor->getStateInformation (chunk);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<bool> settle { false };
+    AudioReport report;
 
     std::thread audio ([&]
     {
@@ -34,14 +95,53 @@ TEST_F (ProcessorFixture, AudioAndMessageThreadsShareTheInstanceSafely)
         // The audio thread owns this play head; the fixture's stays unused.
         processor->setPlayHead (&head);
 
-        while (! stop)
+        const auto processOnes = [&]
+        {
+            fillWithOnes (buffer);
+            ++report.handedOver;
+            processor->processBlock (buffer, midi);
+            check (buffer, report);
+        };
+
+        while (! settle)
         {
             head.ppqPosition = random.nextDouble() * 400.0;
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-            ++blocks;
+            processOnes();
+        }
+
+        // The message thread is done: a few blocks at each probe let the ramps
+        // (96 samples long) arrive; the last one tells where they came to rest.
+        for (size_t p = 0; p < probes.size(); ++p)
+        {
+            head.ppqPosition = ppqOfBar (probes[p].bar);
+
+            for (int i = 0; i < 8; ++i)
+                processOnes();
+
+            report.lowest[p] = juce::FloatVectorOperations::findMinimum (buffer.getReadPointer (0), buffer.getNumSamples());
+            report.highest[p] = juce::FloatVectorOperations::findMaximum (buffer.getReadPointer (0), buffer.getNumSamples());
+            report.position[p] = processor->dawInfo.position.load();
         }
     });
+
+    // Lets the audio thread through at least one block; false if it is stuck.
+    const auto audioMovesOn = [&report]
+    {
+        const auto seen = report.checked.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+        while (report.checked.load() == seen)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+
+            std::this_thread::yield();
+        }
+
+        return true;
+    };
+
+    int stalls = 0;
 
     for (int round = 0; round < 300; ++round)
     {
@@ -57,13 +157,39 @@ TEST_F (ProcessorFixture, AudioAndMessageThreadsShareTheInstanceSafely)
         if (round % 50 == 0)
             processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
 
-        // Now and then, let the audio thread through a few blocks.
-        for (const auto seen = blocks.load(); round % 10 == 0 && blocks.load() < seen + 3;)
-            std::this_thread::yield();
+        if (! audioMovesOn())
+            ++stalls;
     }
 
-    stop = true;
+    // The last changes, made while the audio thread still runs.
+    processor->state.setArrangement (*finalSong.encrypt());
+    processor->state.local.setMuteMask (T::Verse, { false, 1, 3, 4 });
+    processor->state.local.setMuteMask (T::Chorus, { false, 0, 2, 4 });
+    processor->state.local.bigMuteMask.store ({ false, 0, 8, 8 });
+    processor->state.local.beatResolution = 1.0;
+    processor->state.global->posOffset = 0.0;
+    processor->state.local.smooth = 0.002;
+    processor->updateSmoothing();
+
+    if (! audioMovesOn())
+        ++stalls;
+
+    settle = true;
     audio.join();
 
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (stalls, 0);
+    EXPECT_EQ (report.checked.load(), report.handedOver.load());
+    EXPECT_GT (report.checked.load(), 300);
+    EXPECT_EQ (report.outsideEnvelope.load(), 0) << "e.g. " << report.worstSample.load();
+    EXPECT_EQ (report.channelsApart.load(), 0);
+
+    for (size_t p = 0; p < probes.size(); ++p)
+    {
+        SCOPED_TRACE ("bar " + juce::String (probes[p].bar));
+
+        // Processed, not passed through untouched: the block saw the position.
+        EXPECT_DOUBLE_EQ (report.position[p].load(), probes[p].bar);
+        EXPECT_EQ (report.lowest[p].load(), probes[p].gain);
+        EXPECT_EQ (report.highest[p].load(), probes[p].gain);
+    }
 }

@@ -31,7 +31,7 @@ protected:
         auto& global = processor->state.global.get();
         global.setArrangement (*Arrangement ("Saved Song", Genre::JazzBlues, { T::Intro, T::Chorus, T::Outro },
                                              std::vector<Length> (8, Length::Twelve)).encrypt());
-        processor->state.setTheme (Themes::Modern());
+        processor->state.setTheme (savedTheme);
         global.sendMidi = true;
         global.singleNote = true;
         global.posOffset = 2.0;
@@ -44,6 +44,18 @@ protected:
         local.beatResolution = 0.25;
         local.smooth = 0.005;
     }
+
+    /** Modern with two more hue-shifted slots, one of them in a colour of its own. */
+    static Theme makeSavedTheme()
+    {
+        Theme theme = Themes::Modern();
+        const juce::Colour own { 0xC03366CCu };
+        theme.colours[3] = { true, own, own };
+        theme.colours[29].hueShift = true;
+        return theme;
+    }
+
+    const Theme savedTheme = makeSavedTheme();
 };
 } // namespace
 
@@ -103,8 +115,25 @@ TEST_F (ProjectStateTest, ALoneInstanceRestoresEverything)
     const auto& global = processor->state.global.get();
     EXPECT_EQ (global.current.name, "Saved Song");
     EXPECT_EQ (global.genre, Genre::JazzBlues);
-    EXPECT_EQ (global.theme.colours[12].colour, Themes::Modern().colours[12].colour);
-    EXPECT_TRUE (global.theme.colours[8].hueShift);
+
+    // The process theme comes back slot by slot, hue-shift flags included;
+    // the instance's copy of it is turned by the instance's hue where flagged.
+    ASSERT_EQ (global.theme.colours.size(), savedTheme.colours.size());
+    ASSERT_EQ (processor->state.local.theme.colours.size(), savedTheme.colours.size());
+
+    for (size_t i = 0; i < savedTheme.colours.size(); ++i)
+    {
+        const auto& saved = savedTheme.colours[i];
+        const auto& process = global.theme.colours[i];
+        const auto& instance = processor->state.local.theme.colours[i];
+
+        EXPECT_EQ (process.colour, saved.baseColour) << i;
+        EXPECT_EQ (process.hueShift, saved.hueShift) << i;
+        EXPECT_EQ (instance.hueShift, saved.hueShift) << i;
+        EXPECT_EQ (instance.colour, saved.hueShift ? saved.baseColour.withRotatedHue (0.25f) : saved.baseColour) << i;
+    }
+
+    EXPECT_NE (processor->state.local.theme.colours[3].colour, savedTheme.colours[3].colour);
     EXPECT_TRUE (global.sendMidi);
     EXPECT_TRUE (global.singleNote);
     EXPECT_EQ (global.posOffset.load(), 2.0);

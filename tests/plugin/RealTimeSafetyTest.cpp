@@ -64,20 +64,37 @@ namespace
 class RealTimeSafetyTest : public ProcessorFixture
 {
 protected:
-    int allocationsWhileProcessing (juce::AudioBuffer<float>& buffer, int rounds)
+    struct Run
+    {
+        int allocations = 0;
+        bool rampSeen = false; // some sample lay strictly between silence and the input
+    };
+
+    /** Runs rounds blocks of ones through the processor at play head positions
+        that jump across the song, counting what the processor allocates. */
+    Run process (juce::AudioBuffer<float>& buffer, int rounds)
     {
         juce::MidiBuffer midi;
+        Run run;
         allocations = 0;
-        countAllocations = true;
 
         for (int i = 0; i < rounds; ++i)
         {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, buffer.getNumSamples());
+
             playHead.ppqPosition = i * 7.3;
+            countAllocations = true;
             processor->processBlock (buffer, midi);
+            countAllocations = false;
+
+            for (int j = 0; j < buffer.getNumSamples(); ++j)
+                if (const auto s = buffer.getSample (0, j); s > 0.0f && s < 1.0f)
+                    run.rampSeen = true;
         }
 
-        countAllocations = false;
-        return allocations;
+        run.allocations = allocations;
+        return run;
     }
 };
 } // namespace
@@ -99,14 +116,36 @@ TEST_F (RealTimeSafetyTest, ProcessingNeverAllocates)
     processor->state.local.setMuteMask (Block::Type::Verse, { true, 0, 6, 6 });
     setSmoothing (0.005);
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
-    EXPECT_EQ (allocationsWhileProcessing (buffer, 500), 0);
+    // Prepared blocks; blocks larger than prepared with more channels than there are ramps.
+    struct Shape { const char* what; int channels, samples, rounds; };
+    const Shape shapes[] = { { "prepared", 2, 512, 500 }, { "wide", 6, 4096, 50 } };
 
-    // Blocks larger than prepared, and more channels than there are ramps.
-    juce::AudioBuffer<float> wide (6, 4096);
-    wide.clear();
-    EXPECT_EQ (allocationsWhileProcessing (wide, 50), 0);
+    for (const auto viewers : { 0, 1 })
+    {
+        processor->meterViewers = viewers;
+
+        for (const auto& shape : shapes)
+        {
+            SCOPED_TRACE (juce::String (shape.what) + (viewers > 0 ? ", meters on" : ", meters off"));
+            processor->dawInfo.inputLevel = 0.0f;
+
+            juce::AudioBuffer<float> buffer (shape.channels, shape.samples);
+            const auto run = process (buffer, shape.rounds);
+
+            EXPECT_EQ (run.allocations, 0);
+            EXPECT_TRUE (run.rampSeen);
+
+            // The meters were really measured, or really left alone.
+            if (viewers > 0)
+            {
+                EXPECT_GT (processor->dawInfo.inputLevel.load(), 0.5f);
+            }
+            else
+            {
+                EXPECT_EQ (processor->dawInfo.inputLevel.load(), 0.0f);
+            }
+        }
+    }
 }
 
 TEST_F (RealTimeSafetyTest, EditsOfTheSongNeverAllocateWhileHoldingTheLockTheAudioThreadWaitsOn)

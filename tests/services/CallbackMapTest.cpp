@@ -33,39 +33,45 @@ protected:
 };
 } // namespace
 
-TEST (Callbacks, IdentifiersCarryTheirTexts)
+TEST (Callbacks, EachIdentifierReachesOnlyItsOwnListeners)
 {
-    struct Case { const juce::Identifier& id; const char* text; };
-
-    const Case cases[] = {
-        { Callbacks::Global::arrangement, "Arrangement" },
-        { Callbacks::Global::resize, "Resize" },
-        { Callbacks::Global::collapse, "Collapse" },
-        { Callbacks::Global::expand, "Expand" },
-        { Callbacks::Global::analyticsSent, "Analytics" },
-        { Callbacks::Global::goToHome, "GoToHome" },
-        { Callbacks::Global::goToImport, "GoToImport" },
-        { Callbacks::Global::goToExport, "GoToExport" },
-        { Callbacks::Global::goToAbout, "GoToAbout" },
-        { Callbacks::Local::collapsed, "Collapsed" },
-        { Callbacks::Local::muteCurtain, "MuteCurtain" },
-        { Callbacks::Local::beatResolution, "BeatRes" },
-        { Callbacks::Local::smoothing, "Smoothing" },
-        { Callbacks::Local::reloadBlocks, "reloadBlocks" },
-        { Callbacks::Local::reloadBlock[Block::Type::Verse], "reloadVerse" },
-        { Callbacks::Local::reloadBlock[Block::Type::Chorus], "reloadChorus" },
-        { Callbacks::Local::reloadBlock[Block::Type::Break], "reloadBreak" },
-        { Callbacks::Local::reloadBlock[Block::Type::Bridge], "reloadBridge" },
-        { Callbacks::Local::reloadBlock[Block::Type::PreChorus], "reloadPreChorus" },
-        { Callbacks::Local::reloadBlock[Block::Type::Intro], "reloadIntro" },
-        { Callbacks::Local::reloadBlock[Block::Type::Outro], "reloadOutro" },
-        { Callbacks::Local::reloadBlock[Block::Type::Air], "reloadAir" },
+    // Two constants with one text would be one event: a trigger of either
+    // would reach the listeners of both. Each group shares one map.
+    const std::vector<const juce::Identifier*> global {
+        &Callbacks::Global::arrangement, &Callbacks::Global::resize, &Callbacks::Global::collapse,
+        &Callbacks::Global::expand, &Callbacks::Global::analyticsSent, &Callbacks::Global::goToHome,
+        &Callbacks::Global::goToImport, &Callbacks::Global::goToExport, &Callbacks::Global::goToAbout,
     };
 
-    for (const auto& c : cases)
-        EXPECT_EQ (c.id.toString(), juce::String (c.text));
+    std::vector<const juce::Identifier*> local {
+        &Callbacks::Local::collapsed, &Callbacks::Local::muteCurtain, &Callbacks::Local::beatResolution,
+        &Callbacks::Local::smoothing, &Callbacks::Local::reloadBlocks,
+    };
 
-    EXPECT_EQ (Callbacks::Local::reloadBlock.size(), static_cast<std::size_t> (Block::numTypes));
+    for (const auto& id : Callbacks::Local::reloadBlock)
+        local.push_back (&id);
+
+    using Group = std::vector<const juce::Identifier*>;
+
+    for (const Group* group : { &global, static_cast<const Group*> (&local) })
+    {
+        CallbackMap<void()> map;
+        Scope scope;
+        std::vector<std::size_t> heard;
+
+        for (std::size_t i = 0; i < group->size(); ++i)
+        {
+            EXPECT_TRUE ((*group)[i]->isValid()) << i;
+            map.add (*(*group)[i], &scope, [&heard, i] { heard.push_back (i); });
+        }
+
+        for (std::size_t i = 0; i < group->size(); ++i)
+        {
+            heard.clear();
+            map.trigger (*(*group)[i]);
+            EXPECT_EQ (heard, std::vector<std::size_t> { i }) << (*group)[i]->toString();
+        }
+    }
 }
 
 TEST_F (CallbackMapTest, TriggeringAnIdentifierNobodyRegisteredDoesNothing)

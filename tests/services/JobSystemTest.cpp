@@ -169,13 +169,53 @@ TEST (JobQueue, NumbersJobsAsTheyArriveAndHandsOutTheOldestFirst)
 }
 
 //==============================================================================
-TEST (JobSystem, StartsANamedSchedulerAtTheHighestPriority)
+TEST (JobSystem, JobsQueuedBehindARunningOneRunOnceEachInTheOrderPushed)
 {
+    constexpr int numJobs = 50;
+    Journal actions, callbacks;
+    std::atomic<bool> started { false }, release { false }, sawStop { false };
+    std::atomic<int> actionsDone { 0 };
     JobSystem system;
 
-    EXPECT_EQ (system.getThreadName(), juce::String ("Velarin - Networking Service"));
-    EXPECT_EQ (system.getPriority(), juce::Thread::Priority::highest);
-    EXPECT_TRUE (system.isThreadRunning());
+    // Pushed at once, most likely before the scheduler's first round: the
+    // blocker holds the pool, so the others pile up waiting together.
+    system.pushJob (makeBlockingJob (actions, started, release, sawStop));
+
+    for (int i = 0; i < numJobs; ++i)
+    {
+        auto job = std::make_unique<Job>();
+        const auto name = std::to_string (i);
+        job->action = [&actions, &actionsDone, name]
+        {
+            actions.add (name + " " + currentThreadName());
+            ++actionsDone;
+        };
+        job->callback = [&callbacks, name] { callbacks.add (name); };
+        system.pushJob (std::move (job));
+    }
+
+    // No message loop runs until the actions are done: the scheduler needs none.
+    ASSERT_TRUE (waitUntil ([&] { return started.load(); }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    release = true;
+    ASSERT_TRUE (waitUntil ([&] { return actionsDone == numJobs; }));
+
+    std::vector<std::string> expectedActions, expectedCallbacks;
+
+    for (int i = 0; i < numJobs; ++i)
+    {
+        expectedActions.push_back (std::to_string (i) + " Pool");
+        expectedCallbacks.push_back (std::to_string (i));
+    }
+
+    auto ran = actions.get();
+    ran.erase (std::remove_if (ran.begin(), ran.end(), [] (const std::string& e) { return e.rfind ("blocker", 0) == 0; }),
+               ran.end());
+    EXPECT_EQ (ran, expectedActions);
+
+    ASSERT_TRUE (pumpUntil ([&] { return callbacks.get().size() == static_cast<std::size_t> (numJobs); }));
+    EXPECT_EQ (callbacks.get(), expectedCallbacks);
+    EXPECT_FALSE (sawStop);
 }
 
 TEST (JobSystem, RunsEachHookOnItsOwnThreadInOrder)

@@ -116,6 +116,28 @@ TEST_F (StateTest, BlockInformation)
     EXPECT_EQ (state.getBlockBegin (2), 24);
 }
 
+TEST_F (StateTest, ABlockBeginsWhereTheBlocksBeforeItEnd)
+{
+    // Types out of their numeric order, each with its own length: summing the
+    // lengths by position, or the block's own length times its index, misses.
+    State state;
+    const std::vector<Length> lengths { Length::Four, Length::Eight, Length::Two, Length::Six,
+                                        Length::Three, Length::One, Length::Sixteen, Length::Twelve };
+    setSong (state, Arrangement ("S", Genre::PopRockDisco, { T::Intro, T::Chorus, T::Verse, T::Chorus, T::Outro }, lengths));
+
+    const std::pair<int, int> cases[] = { { -1, 0 }, { 0, 0 }, { 1, 1 }, { 2, 9 }, { 3, 13 }, { 4, 21 }, { 5, 37 }, { 9, 37 } };
+
+    for (const auto& [index, begin] : cases)
+    {
+        EXPECT_EQ (state.getBlockBegin (index), begin) << index;
+
+        if (index >= 0 && index < 5)
+        {
+            EXPECT_EQ (state.getBlockInfoGUI (index).blockBegin, begin) << index;
+        }
+    }
+}
+
 TEST_F (StateTest, InsertingStopsAtThirtyTwoBlocks)
 {
     State state;
@@ -145,11 +167,31 @@ TEST_F (StateTest, LocalTreeRoundTrip)
     for (int i = 0; i < Block::numTypes; ++i)
         state.local.setMuteMask (static_cast<T> (i), { i % 2 == 0, 0.5 * i, 8.0 - i * 0.25, 8 });
 
+    // A track unlike the default one in notes, positions, lengths and rests.
+    auto& track = *state.local.midiTrack;
+    auto& bridge = *track.blocks[static_cast<size_t> (T::Bridge)].chords[1];
+    bridge.notes[67] = false; // the G chord loses its root
+    bridge.notes[61] = true;
+    bridge.notes[127] = true;
+    bridge.pos = 1.25;
+    bridge.length = 0.75;
+    bridge.silent = true;
+    auto& air = track.blocks[static_cast<size_t> (T::Air)];
+    air.chords.push_back (std::make_unique<MidiChord>());
+    air.chords.back()->notes[0] = true;
+    air.chords.back()->pos = 2.5;
+    air.length = 3.0;
+    air.loop = false;
+
     const auto tree = state.local.toTree();
     EXPECT_EQ (tree.getType().toString(), "Local");
     EXPECT_EQ (static_cast<int> (tree["NumBlocks"]), 8);
 
+    // A new instance starts with a copy of the first one's track: only an
+    // emptied track shows whether the tree's track is read.
     State other;
+    other.local.midiTrack->reset();
+    ASSERT_NE (other.local.midiTrack->toTree().toXmlString(), state.local.midiTrack->toTree().toXmlString());
     other.local.fromTree (tree);
 
     EXPECT_EQ (other.local.hue, 0.375f);
@@ -162,6 +204,19 @@ TEST_F (StateTest, LocalTreeRoundTrip)
         EXPECT_EQ (other.local.getMuteMask (static_cast<T> (i)), state.local.getMuteMask (static_cast<T> (i)));
 
     EXPECT_EQ (other.local.midiTrack->toTree().toXmlString(), state.local.midiTrack->toTree().toXmlString());
+
+    const auto& restored = *other.local.midiTrack;
+    ASSERT_EQ (restored.blocks[static_cast<size_t> (T::Bridge)].chords.size(), 4u);
+    const auto& restoredBridge = *restored.blocks[static_cast<size_t> (T::Bridge)].chords[1];
+    EXPECT_TRUE (restoredBridge.notes[61] && restoredBridge.notes[127]);
+    EXPECT_FALSE (restoredBridge.notes[67]);
+    EXPECT_EQ (restoredBridge.pos.load(), 1.25);
+    EXPECT_EQ (restoredBridge.length.load(), 0.75);
+    EXPECT_TRUE (restoredBridge.silent);
+    ASSERT_EQ (restored.blocks[static_cast<size_t> (T::Air)].chords.size(), 1u);
+    EXPECT_EQ (restored.blocks[static_cast<size_t> (T::Air)].chords[0]->pos.load(), 2.5);
+    EXPECT_EQ (restored.blocks[static_cast<size_t> (T::Air)].length.load(), 3.0);
+    EXPECT_FALSE (restored.blocks[static_cast<size_t> (T::Air)].loop);
 }
 
 TEST_F (StateTest, ADamagedTreeStillGivesEightSaneMasks)
