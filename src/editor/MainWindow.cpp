@@ -6,7 +6,6 @@ namespace Components
 {
 MainWindow::MainWindow (State& stateToUse, DawInfo& info)
     : VLComponent (stateToUse),
-      dawInfo (info),
       positionMarker (info)
 {
     addAndMakeVisible (positionMarker);

@@ -6,8 +6,9 @@
 
 namespace Components
 {
-/** The centre of the editor, between the side bars and below the top bar:
-    the block row with the position marker over it. */
+/** The centre of the editor, between the side bars and below the top bar,
+    where the song is shown: the position marker runs over it, and it
+    re-reads the arrangement after every change. */
 class MainWindow : public VLComponent
 {
 public:
@@ -19,7 +20,6 @@ public:
     /** Re-reads the arrangement: after every change of it. */
     void receiveUpdate();
 
-    DawInfo& dawInfo;
     PositionMarker positionMarker;
 
 private:

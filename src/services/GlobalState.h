@@ -1,11 +1,11 @@
 #pragma once
 
-#include "services/Theme.h"
 #include "model/Arrangement.h"
 #include "services/CallbackMap.h"
 #include "services/NetworkService.h"
 #include "services/SettingsFile.h"
 #include "services/StorageFile.h"
+#include "services/Theme.h"
 
 #include <atomic>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/Theme.h"
 #include "model/Block.h"
 #include "services/CallbackMap.h"
+#include "services/Theme.h"
 #include "state/MidiTrack.h"
 #include "state/MuteMask.h"
 

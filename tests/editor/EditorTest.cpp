@@ -250,7 +250,17 @@ TEST_F (EditorTest, PagesSwitchInThisEditorAloneWithoutGuiSync)
 
     global.settings.set (global.guisync, false);
     firstEditor->aboutWindow.setVisible (true);
+
+    // What prepares a page runs once per switch, before the page shows.
+    int preparations = 0;
+    firstEditor->pages.onShow (Page::share, [&]
+    {
+        ++preparations;
+        EXPECT_FALSE (firstEditor->leftBar.isVisible());
+    });
+
     firstEditor->pages.request (Page::share);
+    EXPECT_EQ (preparations, 1);
 
     EXPECT_EQ (firstEditor->pages.getCurrentPage(), Page::share);
     EXPECT_FALSE (firstEditor->leftBar.isVisible() || firstEditor->rightBar.isVisible());
