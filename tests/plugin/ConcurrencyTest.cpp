@@ -6,6 +6,7 @@
 // missing lock or a plain field shared between the two would show.
 
 #include "ProcessorFixture.h"
+#include "plugin/ProjectState.h"
 
 #include <array>
 #include <atomic>
@@ -192,4 +193,73 @@ TEST_F (ProcessorFixture, AudioAndMessageThreadsShareTheInstanceSafely)
         EXPECT_EQ (report.lowest[p].load(), probes[p].gain);
         EXPECT_EQ (report.highest[p].load(), probes[p].gain);
     }
+}
+
+TEST_F (ProcessorFixture, AHostMaySaveOnAThreadOfItsOwnWhileTheSongIsEdited)
+{
+    // Some hosts save projects on a worker thread while the user goes on
+    // editing. Every chunk saved meanwhile must hold a key that loads, of one
+    // of the songs the message thread went through, and a theme of one piece.
+    auto& state = processor->state;
+    auto& global = state.global.get();
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, badChunks { 0 }, badKeys { 0 }, mixedThemes { 0 };
+
+    std::thread host ([&]
+    {
+        while (! stop)
+        {
+            juce::MemoryBlock chunk;
+            processor->getStateInformation (chunk);
+            ++saves;
+
+            const auto xml = ProjectState::parseChunk (chunk.getData(), static_cast<int> (chunk.getSize()));
+
+            if (xml == nullptr)
+            {
+                ++badChunks;
+                continue;
+            }
+
+            const auto* globalPart = xml->getChildByName ("Global");
+            Arrangement song ("", Genre::Ambient, { T::Air }, std::vector<Length> (8, Length::One));
+
+            if (globalPart == nullptr || song.decrypt (EncryptedArrangement (globalPart->getStringAttribute ("key"))) != 0
+                || song.blocks.size() > 32 || song.lengths.size() != 8)
+                ++badKeys;
+
+            // Slot 12 is white in one theme and pale blue in the other, slot 17 likewise.
+            if (const auto* theme = globalPart != nullptr ? globalPart->getChildByName ("theme") : nullptr)
+                if ((theme->getChildByName ("Color12")->getDoubleAttribute ("b") > 0.9)
+                    != (theme->getChildByName ("Color17")->getDoubleAttribute ("b") > 0.9))
+                    ++mixedThemes;
+        }
+    });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 1500;
+
+    for (int round = 0; juce::Time::getMillisecondCounter() < deadline || saves < 20; ++round)
+    {
+        state.insertBlock (static_cast<T> (round % 8), round % 5);
+        state.setLength (static_cast<T> (round % 8), static_cast<Length> (round % 11));
+        state.moveBlock (0, 1);
+
+        if (state.global->current.blocks.size() > 20)
+            state.setArrangement (EncryptedArrangement (Arrangements::getIncludedArrangements()[static_cast<size_t> (round % 64)].encryptRAW ({})));
+
+        state.setTheme (round % 2 == 0 ? static_cast<const Theme&> (Themes::Modern()) : Themes::Normal());
+        global.setSetting (global.username, juce::String::repeatedString ("user ", round % 300));
+        global.editorWidth = static_cast<float> (1150 + round % 100);
+        global.posOffset = round % 4;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    stop = true;
+    host.join();
+
+    EXPECT_GT (saves, 0);
+    EXPECT_EQ (badChunks, 0);
+    EXPECT_EQ (badKeys, 0);
+    EXPECT_EQ (mixedThemes, 0);
 }
