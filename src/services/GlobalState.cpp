@@ -95,7 +95,12 @@ void State::setArrangement (const EncryptedArrangement& e)
         return;
 
     if (current.decrypt (e) == 0)
+    {
         genre = current.genre;
+
+        // Undoing an edit of the song before must not bring it back over this one.
+        history.clearUndoHistory();
+    }
 }
 
 juce::String State::getBlockName (Block::Type type, Genre genreToUse) const

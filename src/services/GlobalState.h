@@ -7,6 +7,8 @@
 #include "services/StorageFile.h"
 #include "services/Theme.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
 #include <atomic>
 #include <vector>
 
@@ -97,6 +99,12 @@ public:
 
     Cache::StorageFile storage;
     NetworkService network;
+
+    /** The history of edits of the current arrangement, one for the process
+        since every instance shows the same song; emptied whenever another
+        arrangement is loaded. Keeps the last 200 steps. */
+    juce::UndoManager history { 1, 200 };
+
     std::vector<EncryptedArrangement> library;
     Genre genre = Genre::PopRockDisco;
     Arrangement current;

@@ -1,5 +1,6 @@
 #include "state/State.h"
 
+#include "services/ArrangementHistory.h"
 #include "services/Callbacks.h"
 
 State::State()
@@ -101,64 +102,109 @@ int State::getBlockBegin (int index) const
 
 void State::insertBlock (Block::Type type, int index)
 {
-    global->current.insertBlock (type, index);
-    arrangementChanged();
+    edit ("Insert Block", [&] { global->current.insertBlock (type, index); });
 }
 
 void State::deleteBlock (int index)
 {
-    global->current.removeBlock (index);
-    arrangementChanged();
+    edit ("Delete Block", [&] { global->current.removeBlock (index); });
 }
 
 void State::moveBlock (int from, int to)
 {
-    global->current.moveBlock (from, to);
-    arrangementChanged();
+    edit ("Move Block", [&] { global->current.moveBlock (from, to); });
 }
 
 void State::setBlockType (int index, Block::Type type)
 {
-    global->current.setBlockType (index, type);
-    arrangementChanged();
+    edit ("Change Block Type", [&] { global->current.setBlockType (index, type); });
 }
 
 void State::setBlockHeights (int index, Block::Height heights)
 {
-    global->current.setBlockHeights (index, heights);
-    arrangementChanged();
+    edit ("Change Shape", [&] { global->current.setBlockHeights (index, heights); });
 }
 
 void State::setLength (Block::Type type, Length length)
 {
-    auto& song = global->current;
-    song.setLength (type, length);
+    edit ("Change Length", [&]
+    {
+        auto& song = global->current;
+        song.setLength (type, length);
 
-    // Choosing the length a type already has still fits the masks: it is how
-    // a user snaps a mask back onto the song.
-    local.setMuteMask (type, local.getMuteMask (type).rescaled (song.barsOf (type)));
-    local.bigMuteMask.store (local.bigMuteMask.load().rescaled (song.totalBars()));
-    arrangementChanged();
+        // Choosing the length a type already has still fits the masks: it is how
+        // a user snaps a mask back onto the song.
+        local.setMuteMask (type, local.getMuteMask (type).rescaled (song.barsOf (type)));
+        local.bigMuteMask.store (local.bigMuteMask.load().rescaled (song.totalBars()));
+    });
 }
 
 void State::renameBlockType (Block::Type type, const juce::String& name)
 {
-    auto& shared = *global;
+    edit ("Rename", [&]
+    {
+        auto& shared = *global;
 
-    if (shared.current.genre != Genre::UserDefined)
-        shared.current.modified = true;
+        if (shared.current.genre != Genre::UserDefined)
+            shared.current.modified = true;
 
-    shared.current.setGenre (Genre::UserDefined);
-    shared.genre = Genre::UserDefined;
-    shared.setUserDefinedBlockName (type, name.trim());
-    arrangementChanged();
+        shared.current.setGenre (Genre::UserDefined);
+        shared.genre = Genre::UserDefined;
+        shared.setUserDefinedBlockName (type, name.trim());
+    });
 }
 
 void State::resetBlockTypeName (Block::Type type)
 {
-    global->setUserDefinedBlockName (type, genreBlockNames[Genre::PopRockDisco][type]);
-    arrangementChanged();
+    edit ("Reset Name", [&] { global->setUserDefinedBlockName (type, genreBlockNames[Genre::PopRockDisco][type]); });
 }
+
+void State::recordHeightsEdit (int index, Block::Height before)
+{
+    auto& shared = *global;
+    auto& blocks = shared.current.blocks;
+
+    if (index < 0 || index >= static_cast<int> (blocks.size()))
+        return;
+
+    const auto after = blocks[static_cast<size_t> (index)].height;
+
+    if (after == before)
+        return;
+
+    // The content before the drag: the same, with the old heights.
+    auto contentAfter = ArrangementContent::of (shared);
+    auto contentBefore = contentAfter;
+    contentBefore.blocks[static_cast<size_t> (index)].height = before;
+
+    shared.history.beginNewTransaction ("Change Shape");
+    shared.history.perform (new ArrangementEdit (shared, std::move (contentBefore), std::move (contentAfter)));
+}
+
+void State::edit (const juce::String& name, const std::function<void()>& change)
+{
+    auto& shared = *global;
+    auto before = ArrangementContent::of (shared);
+    change();
+    auto after = ArrangementContent::of (shared);
+
+    if (after == before)
+    {
+        arrangementChanged();
+        return;
+    }
+
+    // Performing the step applies what is already in place, and tells the editors.
+    shared.history.beginNewTransaction (name);
+    shared.history.perform (new ArrangementEdit (shared, std::move (before), std::move (after)));
+}
+
+bool State::canUndo() const                    { return global->history.canUndo(); }
+bool State::canRedo() const                    { return global->history.canRedo(); }
+juce::String State::getUndoDescription() const { return global->history.getUndoDescription(); }
+juce::String State::getRedoDescription() const { return global->history.getRedoDescription(); }
+void State::undo()                             { global->history.undo(); }
+void State::redo()                             { global->history.redo(); }
 
 void State::arrangementChanged()
 {

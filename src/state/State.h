@@ -75,6 +75,24 @@ public:
     /** Gives a user-defined block type its ordinary name back. */
     void resetBlockTypeName (Block::Type type);
 
+    /** Records a change of block index's heights made step by step (a drag of
+        its roof, written straight into the arrangement) as one step of the history. */
+    void recordHeightsEdit (int index, Block::Height before);
+
+    //==============================================================================
+    // The process-wide history of these edits (masks are the instance's own and
+    // are not in it). An undo applies like any edit and tells every editor.
+
+    bool canUndo() const;
+    bool canRedo() const;
+
+    /** What undo or redo would do, such as "Insert Block"; empty when nothing. */
+    juce::String getUndoDescription() const;
+    juce::String getRedoDescription() const;
+
+    void undo();
+    void redo();
+
     /** The process theme becomes newTheme in every instance; every editor lays itself out again. */
     void setTheme (const Theme& newTheme);
 
@@ -91,6 +109,10 @@ public:
 private:
     void registerWithGlobalState();
     void arrangementChanged();
+
+    /** Runs change on the arrangement; what it changed becomes one step of the
+        history named name. Every editor is told either way. */
+    void edit (const juce::String& name, const std::function<void()>& change);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (State)
 };

@@ -13,8 +13,8 @@ namespace
 thread_local bool countAllocations = false;
 std::atomic<int> allocations { 0 };
 
-// While set, allocations made while this lock is held (by anyone) are counted too.
-std::atomic<const juce::SpinLock*> watchedLock { nullptr };
+// While set, allocations this thread makes while this lock is held are counted too.
+thread_local const juce::SpinLock* watchedLock = nullptr;
 std::atomic<int> allocationsUnderLock { 0 };
 
 void* allocate (std::size_t size)
@@ -22,7 +22,7 @@ void* allocate (std::size_t size)
     if (countAllocations)
         ++allocations;
 
-    if (const auto* lock = watchedLock.load())
+    if (const auto* lock = watchedLock)
     {
         if (lock->tryEnter())
             lock->exit();
