@@ -29,6 +29,10 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
     setResizable (true, true);
     setSizeConstraints();
 
+    // Clicks on the components that take no focus themselves bring it here,
+    // where the undo keys are handled.
+    setWantsKeyboardFocus (true);
+
     tooltipWindow->setMillisecondsBeforeTipAppears (tooltipDelayMs);
     tooltipWindow->setLookAndFeel (&lookAndFeel);
     state.lookAndFeelProvider = [this]() -> juce::LookAndFeel* { return &lookAndFeel; };
@@ -166,6 +170,25 @@ void VelarinAudioProcessorEditor::resized()
     // The block row fills the middle below the top bar; collapsed, there is no top bar.
     const auto top = state.local.collapsed ? 0 : juce::jmin (h, b);
     mainWindow.setBounds (leftWidth, top, middle, h - top);
+}
+
+bool VelarinAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    using Mods = juce::ModifierKeys;
+
+    if (key == juce::KeyPress ('z', Mods::commandModifier, 0))
+    {
+        state.undo();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('z', Mods::commandModifier | Mods::shiftModifier, 0))
+    {
+        state.redo();
+        return true;
+    }
+
+    return false;
 }
 
 void VelarinAudioProcessorEditor::lookAndFeelChanged()

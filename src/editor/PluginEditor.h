@@ -30,6 +30,9 @@ public:
     void resized() override;
     void lookAndFeelChanged() override;
 
+    /** Undo (Ctrl+Z, Cmd+Z on macOS) and redo (with Shift) of the arrangement's edits. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     /** Resize limits and size from the current scale and collapsed state. */
     void setSizeConstraints();
 

@@ -26,7 +26,26 @@ struct DawInfo
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputLevel { 0.0f };
 
+    /** The name of the host's track, when the host has told one (else empty). */
+    juce::String getTrackName() const
+    {
+        const juce::SpinLock::ScopedLockType sl (trackNameLock);
+        return trackName;
+    }
+
+    /** From the host, on whichever thread it tells it. */
+    void setTrackName (const juce::String& name)
+    {
+        auto newName = name;
+        const juce::SpinLock::ScopedLockType sl (trackNameLock);
+        trackName.swapWith (newName);
+    }
+
     static constexpr double minBpm = 12.0;
     static constexpr double maxBpm = 360.0;
     static constexpr double defaultBpm = 120.0;
+
+private:
+    mutable juce::SpinLock trackNameLock;
+    juce::String trackName;
 };

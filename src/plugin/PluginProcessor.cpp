@@ -364,6 +364,11 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 }
 
 //==============================================================================
+void VelarinAudioProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    dawInfo.setTrackName (properties.name);
+}
+
 void VelarinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     {

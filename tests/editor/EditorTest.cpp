@@ -293,3 +293,24 @@ TEST_F (EditorTest, ThePositionMarkerFollowsAnEditOfTheSongAtOnce)
     processor.state.setLength (Block::Type::Verse, Length::Thirtytwo);
     EXPECT_EQ (marker.totalBars, song.totalBars());
 }
+
+TEST_F (EditorTest, CtrlZUndoesAndCtrlShiftZRedoesTheLastEdit)
+{
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
+    auto editor = editorFor (processor);
+    const auto& blocks = processor.state.global->current.blocks;
+    const auto count = blocks.size();
+
+    EXPECT_TRUE (editor->getWantsKeyboardFocus());
+    processor.state.insertBlock (Block::Type::Air, 0);
+    ASSERT_EQ (blocks.size(), count + 1);
+
+    using Mods = juce::ModifierKeys;
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', Mods::commandModifier, 'z')));
+    EXPECT_EQ (blocks.size(), count);
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', Mods::commandModifier | Mods::shiftModifier, 'Z')));
+    EXPECT_EQ (blocks.size(), count + 1);
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', Mods::noModifiers, 'z')));
+}

@@ -5,6 +5,23 @@
 
 namespace EditorSnapshot
 {
+bool parseBlockType (const juce::String& text, Block::Type& type)
+{
+    for (int t = 0; t < Block::numTypes; ++t)
+    {
+        const auto candidate = static_cast<Block::Type> (t);
+        const juce::String name (Block::internalTypeNames[candidate]);
+
+        if (text.equalsIgnoreCase (name.fromLastOccurrenceOf ("::", false, false)) || text == juce::String (t))
+        {
+            type = candidate;
+            return true;
+        }
+    }
+
+    return false;
+}
+
 juce::Image render (const Options& options)
 {
     VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
@@ -22,6 +39,13 @@ juce::Image render (const Options& options)
     state.local.hue = options.hue;
     state.local.theme.applyHue (options.hue);
     state.local.collapsed = options.collapsed;
+
+    for (auto type : options.mutedTypes)
+    {
+        auto mask = state.local.getMuteMask (type);
+        mask.muted = true;
+        state.local.setMuteMask (type, mask);
+    }
     processor.dawInfo.inputLevel = options.inputLevel;
     processor.dawInfo.outputLevel = options.outputLevel;
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/Block.h"
+
 #include <juce_graphics/juce_graphics.h>
+
+#include <vector>
 
 /** The editor of a fresh plug-in instance, drawn off screen. Shared by the
     snapshot tool, the editor tests and the repaint benchmark. */
@@ -14,7 +18,12 @@ struct Options
     float hue = 0.0f;
     bool collapsed = false;
     float inputLevel = 0.0f, outputLevel = 0.0f;
+    std::vector<Block::Type> mutedTypes; // the instance mutes every block of these types
 };
+
+/** The block type a command line names: its internal name ("Verse", "PreChorus"),
+    any case, or its number 0 to 7; false when text names none. */
+bool parseBlockType (const juce::String& text, Block::Type& type);
 
 /** Builds a processor and its editor as options say and draws the whole editor. */
 juce::Image render (const Options& options);

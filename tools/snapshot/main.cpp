@@ -3,6 +3,7 @@
 //
 //     velarin-snapshot out.png [--scale 1.25] [--key <share key>] [--theme Normal|Modern]
 //                              [--hue 0.25] [--collapsed] [--input 0.8] [--output 0.4]
+//                              [--mute Chorus] ... (a block type, by name or 0-7; repeatable)
 //
 // It runs with a HOME of its own, so it never reads or writes the user's
 // settings or arrangements.
@@ -26,7 +27,7 @@ int main (int argc, char* argv[])
     if (args.isEmpty() || args[0].startsWith ("--"))
     {
         std::cerr << "usage: velarin-snapshot out.png [--scale s] [--key k] [--theme Normal|Modern] [--hue h]"
-                     " [--collapsed] [--input level] [--output level]" << std::endl;
+                     " [--collapsed] [--input level] [--output level] [--mute type]..." << std::endl;
         return 2;
     }
 
@@ -44,6 +45,22 @@ int main (int argc, char* argv[])
     options.collapsed = args.contains ("--collapsed");
     options.inputLevel = valueOf ("--input", "0").getFloatValue();
     options.outputLevel = valueOf ("--output", "0").getFloatValue();
+
+    for (int i = 0; i + 1 < args.size(); ++i)
+    {
+        if (args[i] != "--mute")
+            continue;
+
+        Block::Type type;
+
+        if (! EditorSnapshot::parseBlockType (args[i + 1], type))
+        {
+            std::cerr << "unknown block type: " << args[i + 1] << std::endl;
+            return 2;
+        }
+
+        options.mutedTypes.push_back (type);
+    }
 
     const auto image = EditorSnapshot::render (options);
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
