@@ -57,12 +57,23 @@ BlockInfo State::getBlockInfoGUI (int index) const
 
     info.type = static_cast<int> (block.type);
     info.name = global->getBlockName (block.type, song.genre);
-    info.muted = mask.muted;
-    info.begin = mask.map (mask.begin, bars);
-    info.end = mask.map (mask.end, bars);
     info.length = bars;
     info.heights = block.height;
-    info.marks = local.blockMarks[static_cast<size_t> (block.type)];
+
+    // A picture of the song shows it as anyone would see it: every block open,
+    // nothing hovered. The masks themselves stay as they are, for the audio.
+    if (local.snapshotting)
+    {
+        info.end = bars;
+    }
+    else
+    {
+        info.muted = mask.muted;
+        info.begin = mask.map (mask.begin, bars);
+        info.end = mask.map (mask.end, bars);
+        info.marks = local.blockMarks[static_cast<size_t> (block.type)];
+    }
+
     info.blockBegin = getBlockBegin (index);
     info.bars = bars;
     info.beatResolution = local.beatResolution;

@@ -104,3 +104,24 @@ TEST_F (StateEditsTest, RenamingSwitchesTheSongToUserDefinedNames)
     EXPECT_EQ (state->global->getBlockName (T::Chorus, Genre::UserDefined), "Chorus");
     EXPECT_EQ (state->global->getBlockName (T::Verse, Genre::UserDefined), "Strophe");
 }
+
+TEST_F (StateEditsTest, APictureShowsEveryBlockOpenWhileTheMasksStayForTheAudio)
+{
+    const MuteMask mask { true, 2, 6, 8 };
+    state->local.setMuteMask (T::Verse, mask);
+    state->local.blockMarks[static_cast<size_t> (T::Verse)].hoverBlock = true;
+
+    state->local.snapshotting = true;
+    const auto pictured = state->getBlockInfoGUI (1); // the default song's first Verse
+    state->local.snapshotting = false;
+
+    EXPECT_FALSE (pictured.muted);
+    EXPECT_EQ (pictured.begin, 0.0);
+    EXPECT_EQ (pictured.end, pictured.bars);
+    EXPECT_FALSE (pictured.marks.hoverBlock);
+    EXPECT_EQ (state->local.getMuteMask (T::Verse), mask);
+
+    const auto live = state->getBlockInfoGUI (1);
+    EXPECT_TRUE (live.muted);
+    EXPECT_TRUE (live.marks.hoverBlock);
+}
