@@ -1,17 +1,35 @@
 #include "editor/MainWindow.h"
 
+#include "BinaryData.h"
+#include "editor/DisplayScale.h"
+#include "editor/Fonts.h"
 #include "services/Callbacks.h"
 
 namespace Components
 {
-MainWindow::MainWindow (State& stateToUse, DawInfo& info)
-    : VLComponent (stateToUse),
-      positionMarker (info)
+namespace
 {
+    // The row's layout: a framework-default box, a row that does not wrap.
+    const juce::FlexBox flexBox;
+} // namespace
+
+MainWindow::MainWindow (State& stateToUse, DawInfo& info, ConfirmationWindow& window)
+    : VLComponent (stateToUse),
+      skyImage (juce::ImageCache::getFromMemory (BinaryData::sky_png, BinaryData::sky_pngSize)),
+      blockRow (*this, flexBox),
+      muteCurtain (stateToUse),
+      positionMarker (info),
+      dawInfo (info),
+      confirmationWindow (window)
+{
+    addAndMakeVisible (blockRow);
+    addAndMakeVisible (muteCurtain);
     addAndMakeVisible (positionMarker);
     setupCallbacks();
     receiveUpdate();
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::setupCallbacks()
 {
@@ -20,6 +38,8 @@ void MainWindow::setupCallbacks()
 
 void MainWindow::receiveUpdate()
 {
+    blockRow.pullFromModel();
+    muteCurtain.toFront (false);
     positionMarker.totalBars = state.global->current.totalBars();
     positionMarker.toFront (false);
     resized();
@@ -27,6 +47,118 @@ void MainWindow::receiveUpdate()
 
 void MainWindow::resized()
 {
-    positionMarker.setBounds (getLocalBounds());
+    const auto area = getLocalBounds();
+    blockRow.setBounds (area);
+    muteCurtain.setBounds (area);
+    positionMarker.setBounds (area);
+}
+
+void MainWindow::paint (juce::Graphics& g)
+{
+    if (liveView && skyImage.isValid())
+        g.drawImage (skyImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+void MainWindow::paintOverChildren (juce::Graphics& g)
+{
+    const auto trackName = dawInfo.getTrackName();
+
+    if (trackName.isEmpty() || state.local.collapsed || ! liveView)
+        return;
+
+    const auto s = scale();
+    g.setFont (Fonts::regular().withHeight (16.0f));
+    g.setColour (colour (3));
+    g.drawText (trackName,
+                juce::Rectangle<float> (16.0f * s, 0.0f, juce::jmax (0.0f, static_cast<float> (getWidth()) - 16.0f * s),
+                                        juce::jmin (static_cast<float> (getHeight()), 20.0f * s)),
+                juce::Justification::centredLeft, true);
+}
+
+//==============================================================================
+int MainWindow::getNumItems() const
+{
+    return static_cast<int> (state.global->current.blocks.size());
+}
+
+juce::FlexItem MainWindow::getFlexItem (int index, const juce::FlexItem& base) const
+{
+    const auto& song = state.global->current;
+    auto item = base;
+
+    // Blocks are as wide as they are long.
+    if (juce::isPositiveAndBelow (index, static_cast<int> (song.blocks.size())))
+        item.flexGrow = static_cast<float> (song.barsOf (song.blocks[static_cast<size_t> (index)].type));
+
+    return item;
+}
+
+juce::Component* MainWindow::reloadComponent (int index, juce::Component* old)
+{
+    delete old;
+    auto* block = new BlockComponent (state, index, confirmationWindow);
+
+    // A picture of the song shows no colour coding.
+    if (! liveView)
+        block->blockColour = colour (6);
+
+    return block;
+}
+
+BlockComponent* MainWindow::findBlockComponent (int index) const
+{
+    for (auto* item : blockRow.getItems())
+        if (item->getIndex() == index)
+            return dynamic_cast<BlockComponent*> (item->getChild());
+
+    return nullptr;
+}
+
+void MainWindow::moveItem (int from, int to)
+{
+    state.moveBlock (from, to);
+}
+
+//==============================================================================
+juce::Image MainWindow::getSnapshot()
+{
+    const auto liveBounds = getBounds();
+    const auto s = static_cast<double> (scale());
+    auto& local = state.local;
+    const float hue = local.hue;
+    const auto wasHovering = local.hovering;
+
+    // The song as anyone would see it: every block open and unhovered, bar
+    // counts on the labels, colours unturned. The instance's masks are not
+    // touched: the audio thread goes on reading them meanwhile.
+    liveView = false;
+    positionMarker.setVisible (false);
+    muteCurtain.setVisible (false);
+    local.snapshotting = true;
+    local.hovering = true;
+    local.theme.applyHue (0.0f);
+
+    setSize (DisplayScale::pixels (snapshotWidth - snapshotInset, s), DisplayScale::pixels (snapshotHeight - snapshotInset, s));
+    blockRow.pullFromModel();
+
+    const auto factor = 2.0 / s;
+    auto picture = skyImage.rescaled (static_cast<int> (snapshotWidth * s * factor), static_cast<int> (snapshotHeight * s * factor));
+    const auto row = createComponentSnapshot (getLocalBounds(), true, static_cast<float> (factor));
+
+    {
+        juce::Graphics g (picture);
+        g.drawImageAt (row, static_cast<int> ((picture.getWidth() - row.getWidth()) * 0.5),
+                       static_cast<int> ((picture.getHeight() - row.getHeight()) * 0.5));
+    }
+
+    local.snapshotting = false;
+    local.hovering = wasHovering;
+    local.theme.applyHue (hue);
+    liveView = true;
+    setBounds (liveBounds);
+    blockRow.pullFromModel();
+    positionMarker.setVisible (true);
+    muteCurtain.setVisible (true);
+    return picture;
 }
 } // namespace Components

@@ -1,26 +1,58 @@
 #pragma once
 
+#include "editor/BlockComponent.h"
+#include "editor/DragDropContainer.h"
+#include "editor/MuteCurtain.h"
 #include "editor/PositionMarker.h"
 #include "editor/VLComponent.h"
+#include "editor/bars/ConfirmationWindow.h"
 #include "plugin/DawInfo.h"
 
 namespace Components
 {
-/** The centre of the editor, between the side bars and below the top bar,
-    where the song is shown: the position marker runs over it, and it
-    re-reads the arrangement after every change. */
-class MainWindow : public VLComponent
+/** The centre of the editor, between the side bars and below the top bar: the
+    row of blocks over a sky, the mute curtain and the position marker over
+    the row, and the host's track name over everything. It is the model of the
+    row: how many blocks, how wide each is, their components, and moving one. */
+class MainWindow : public VLComponent,
+                   public DragDropContainer::Model
 {
 public:
-    MainWindow (State& state, DawInfo& dawInfo);
+    MainWindow (State& state, DawInfo& dawInfo, ConfirmationWindow& confirmationWindow);
+    ~MainWindow() override;
 
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void setupCallbacks() override;
 
-    /** Re-reads the arrangement: after every change of it. */
+    /** Rebuilds the row from the arrangement and puts the overlays back on top. */
     void receiveUpdate();
 
+    int getNumItems() const override;
+    void moveItem (int from, int to) override;
+    juce::Component* reloadComponent (int index, juce::Component* old) override;
+    juce::FlexItem getFlexItem (int index, const juce::FlexItem& base) const override;
+
+    /** The block component at position index of the row, or nullptr. */
+    BlockComponent* findBlockComponent (int index) const;
+
+    /** The song's row alone, without this instance's mutes, for pictures of
+        it: about 2140 × 280 pixels whatever the display scale. The instance's
+        own state is as it was afterwards. */
+    juce::Image getSnapshot();
+
+    static constexpr int snapshotWidth = 1070;
+    static constexpr int snapshotHeight = 140;
+    static constexpr int snapshotInset = 8;
+
+    juce::Image skyImage;
+    DragDropContainer blockRow;
+    MuteCurtain muteCurtain;
     PositionMarker positionMarker;
+    DawInfo& dawInfo;
+    ConfirmationWindow& confirmationWindow;
+    bool liveView = true;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -12,7 +12,7 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
       pages (state),
       leftBar (state),
       rightBar (state, p.dawInfo),
-      mainWindow (state, p.dawInfo),
+      mainWindow (state, p.dawInfo, confirmationWindow),
       confirmationWindow (state),
       aboutWindow (state)
 {

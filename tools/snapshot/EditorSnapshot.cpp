@@ -10,9 +10,9 @@ bool parseBlockType (const juce::String& text, Block::Type& type)
     for (int t = 0; t < Block::numTypes; ++t)
     {
         const auto candidate = static_cast<Block::Type> (t);
-        const juce::String name (Block::internalTypeNames[candidate]);
+        const auto name = juce::String (blockTypeCodeStrings[candidate]).fromLastOccurrenceOf ("::", false, false);
 
-        if (text.equalsIgnoreCase (name.fromLastOccurrenceOf ("::", false, false)) || text == juce::String (t))
+        if (text.equalsIgnoreCase (name) || text == juce::String (t))
         {
             type = candidate;
             return true;

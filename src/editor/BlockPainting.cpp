@@ -1,0 +1,242 @@
+#include "editor/BlockComponent.h"
+
+#include "editor/Fonts.h"
+#include "editor/Paths.h"
+
+#include <cmath>
+
+namespace Components
+{
+// Colours are theme slots: 0 label text in base-colour mode, 1 outlines,
+// 2 the veil over what is muted, 3 text, 6 the block, 7 hover outlines and the
+// grab line, 8 the label, 9 handles at rest, 10 handles and knobs under the mouse.
+
+juce::Colour BlockComponent::labelColour() const
+{
+    return state.local.theme.useBaseColours ? blockColour : colour (8);
+}
+
+juce::String BlockComponent::edgeValueText (double value, int bars)
+{
+    // Two decimals at most, and none for whole bars: "2.5", "3", "0.33".
+    // (The nudge keeps 0.29, which is 28.999... hundredths in binary, at 0.29.)
+    const auto truncated = std::trunc (value * 100.0 + 1.0e-9) / 100.0;
+    auto text = juce::String (truncated, 2, false);
+
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+    return text + " / " + juce::String (bars);
+}
+
+void BlockComponent::paint (juce::Graphics& g)
+{
+    const auto pointer = getMouseXYRelative();
+    const auto pointerOverBlock = isMouseOver (true); // the component or its description
+
+    if (! state.local.collapsed)
+    {
+        paintHeightSliders (g);
+        paintBuilding (g, pointer, pointerOverBlock);
+        paintEdgeValue (g);
+    }
+
+    paintLabel (g, pointer, pointerOverBlock);
+}
+
+void BlockComponent::paintHeightSliders (juce::Graphics& g)
+{
+    const auto& marks = info.marks;
+
+    if (! marks.hoverSliders || ! isMouseOverOrDragging())
+        return;
+
+    // The zone shows both knobs, a knob under the mouse shows alone, and the
+    // command key shows both.
+    const auto command = juce::ModifierKeys::currentModifiers.isCommandDown();
+    g.setColour (colour (10));
+
+    if (marks.hoverLeftKnob || ! marks.hoverRightKnob || command)
+        g.fillPath (leftSlider.knob);
+
+    if (marks.hoverRightKnob || ! marks.hoverLeftKnob || command)
+        g.fillPath (rightSlider.knob);
+}
+
+void BlockComponent::paintBuilding (juce::Graphics& g, juce::Point<int> pointer, bool pointerOverBlock)
+{
+    const auto s = scale();
+    const auto& marks = info.marks;
+    const auto veil = colour (2);
+    const auto highlighted = marks.hoverBlock || editPopupOpen;
+
+    g.setColour (blockColour.isTransparent() ? veil : blockColour.overlaidWith (veil));
+    g.fillPath (building);
+    g.setColour (veil);
+    g.fillPath (building);
+
+    if (info.muted)
+    {
+        if (highlighted && hoveredHandle == nullptr)
+        {
+            // Clipped to the shape: a border inside it, half the stroke wide.
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (building);
+            g.setColour (colour (7));
+            g.strokePath (building, juce::PathStrokeType (6.0f * s));
+        }
+    }
+    else
+    {
+        const auto x0 = beginColumn(), x1 = endColumn();
+        const auto h = getHeight();
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (x0, 0, x1 - x0, h);
+        g.reduceClipRegion (building);
+
+        // The audible part shines.
+        g.setColour (blockColour);
+        g.fillPath (building);
+
+        const auto bar = DisplayScale::pixels (3.0, s);
+
+        // Over the knob zone the stretch shows nothing more; over a handle,
+        // the handle and its edge light up; elsewhere both handles show.
+        if (marks.hoverBegin && ! marks.hoverSliders)
+        {
+            g.setColour (colour (10));
+            g.fillPath (beginHandle.path, juce::AffineTransform::translation (-1.0f, 0.0f));
+            g.fillRect (x0, muteArea.getY(), bar, muteArea.getHeight());
+        }
+        else if (marks.hoverEnd && ! marks.hoverSliders)
+        {
+            g.setColour (colour (10));
+            g.fillPath (endHandle.path);
+            g.fillRect (static_cast<int> (static_cast<float> (x1) - 3.0f * s), muteArea.getY(), bar, muteArea.getHeight());
+        }
+        else if (! marks.hoverSliders)
+        {
+            if (highlighted)
+            {
+                g.setColour (colour (7));
+                g.strokePath (building, juce::PathStrokeType (6.0f * s));
+                g.drawRect (x0, 0, x1 - x0, h, bar);
+            }
+
+            const auto pointerInStretch = x0 <= pointer.x && pointer.x < x1 && 0 <= pointer.y && pointer.y < h;
+
+            if (building.contains (pointer.toFloat()) && pointerInStretch && pointerOverBlock && ! state.local.popupOpen)
+            {
+                g.setColour (colour (9));
+                g.fillPath (beginHandle.path, juce::AffineTransform::translation (-1.0f, 0.0f));
+                g.fillPath (endHandle.path);
+            }
+        }
+    }
+
+    g.setColour (colour (1));
+    g.strokePath (building, juce::PathStrokeType (2.0f * s));
+}
+
+void BlockComponent::paintEdgeValue (juce::Graphics& g)
+{
+    const auto& marks = info.marks;
+
+    if (! isMouseOver() || state.local.popupOpen || ! (marks.hoverBegin || marks.hoverEnd))
+        return;
+
+    const auto value = marks.hoverBegin ? beginHandle.value : endHandle.value;
+
+    g.setColour (colour (3));
+    g.setFont (Fonts::regular().withHeight (16.0f * scale()));
+    g.drawText (edgeValueText (value, info.bars), fullArea, juce::Justification::centred, true);
+}
+
+void BlockComponent::paintLabel (juce::Graphics& g, juce::Point<int> pointer, bool pointerOverBlock)
+{
+    const auto s = scale();
+    const auto& marks = info.marks;
+    const auto veil = colour (2);
+    const auto label = labelColour();
+    const auto highlighted = marks.hoverLabel || editPopupOpen;
+    const auto frame = DisplayScale::pixels (3.0, s);
+
+    g.setColour (label.overlaidWith (veil));
+    g.fillRect (labelArea);
+    paintInfo (g, pointer, pointerOverBlock);
+    g.setColour (veil);
+    g.fillRect (labelArea);
+
+    if (info.muted)
+    {
+        if (highlighted)
+        {
+            g.setColour (colour (7));
+            g.drawRect (labelArea, frame);
+        }
+    }
+    else
+    {
+        const auto x0 = beginColumn(), x1 = endColumn();
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (x0, 0, x1 - x0, getHeight());
+        g.reduceClipRegion (labelArea);
+
+        g.setColour (label);
+        g.fillRect (labelArea);
+        paintInfo (g, pointer, pointerOverBlock);
+
+        if (highlighted)
+        {
+            // The audible part of the strip gets a frame with its edges marked.
+            const auto margin = DisplayScale::pixels (1.5, s);
+            g.setColour (colour (7));
+            g.drawRect (labelArea, frame);
+            g.drawRect (x0 - margin, 0, x1 - x0 + 2 * margin, getHeight(), frame);
+        }
+    }
+
+    g.setColour (colour (1));
+    g.drawRect (labelArea.toFloat(), s);
+
+    // In the band where the row's item takes the mouse, the line shows where to grab.
+    const auto* parent = getParentComponent();
+
+    if (parent != nullptr && parent->isMouseOver (true) && ! hitTest (pointer.x, pointer.y))
+    {
+        const auto y = static_cast<float> (labelArea.getY());
+        g.setColour (colour (7));
+        g.drawLine (static_cast<float> (labelArea.getX()), y, static_cast<float> (labelArea.getRight()), y, 3.0f * s);
+    }
+}
+
+void BlockComponent::paintInfo (juce::Graphics& g, juce::Point<int> pointer, bool pointerOverBlock)
+{
+    const auto s = scale();
+    const auto text = labelArea.reduced (DisplayScale::pixels (4.0, s));
+
+    g.setColour (colour (state.local.theme.useBaseColours ? 0 : 3));
+
+    g.setFont (Fonts::regular().withHeight (16.0f * s));
+    g.drawText (info.name, text, juce::Justification::topLeft, false);
+
+    // While a label is hovered every block shows its length; otherwise the bar
+    // at which the next block starts.
+    g.setFont (Fonts::bold().withHeight (16.0f * s));
+
+    if (state.local.hovering || lengthPopupOpen)
+        g.drawText (juce::String (info.bars), text, juce::Justification::centredBottom, true);
+    else
+        g.drawText (juce::String (info.blockBegin + info.bars + 1), text, juce::Justification::bottomRight, true);
+
+    // The arrow marks the label as the opener of the length menu.
+    if (labelArea.contains (pointer) && pointerOverBlock && ! state.local.popupOpen && ! state.local.collapsed)
+    {
+        const auto x = static_cast<float> (labelArea.getX() + labelArea.getWidth() / 2) + 14.0f * s;
+        const auto y = static_cast<float> (labelArea.getBottom()) - 12.0f * s;
+        g.fillPath (Paths::down_arrow(), juce::AffineTransform::scale (5.0f * s).translated (x, y));
+    }
+}
+} // namespace Components

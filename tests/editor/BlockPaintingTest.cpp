@@ -1,0 +1,314 @@
+#include "BlockFixture.h"
+
+#include <cmath>
+
+using namespace BlockPoints;
+
+namespace
+{
+/** Blending rounds a little differently from Colour::overlaidWith. */
+::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+{
+    const auto close = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+
+    if (close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed())
+        && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
+}
+
+/** How many pixels of the area are close to colour. */
+int count (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    auto n = 0;
+
+    for (auto y = area.getY(); y < area.getBottom(); ++y)
+        for (auto x = area.getX(); x < area.getRight(); ++x)
+            if (near (image.getPixelAt (x, y), colour, 40))
+                ++n;
+
+    return n;
+}
+
+class BlockComponentPaintingTest : public BlockFixture
+{
+protected:
+    juce::Image render (Components::BlockComponent& b)
+    {
+        return b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
+    }
+
+    /** A colour under the veil, once for being muted and once more as every building is veiled. */
+    juce::Colour veiled (juce::Colour c) const { return c.overlaidWith (slot (2)).overlaidWith (slot (2)); }
+};
+
+// Sample rows at scale 1: the building's body, and the label strip below its
+// text (which ends 4 pixels above the strip's bottom).
+constexpr int bodyY = 85, labelY = 137;
+} // namespace
+
+//==============================================================================
+TEST_F (BlockComponentPaintingTest, TheAudibleStretchShinesAndTheRestIsVeiled)
+{
+    struct Case
+    {
+        const char* what;
+        MuteMask mask;
+        bool bright[4]; // the middle of each bar
+    };
+
+    const Case cases[] = {
+        { "audible throughout", { false, 0, 4, 4 }, { true, true, true, true } },
+        { "audible from bar 1 to bar 3", { false, 1, 3, 4 }, { false, true, true, false } },
+        { "audible in the last bar", { false, 3, 4, 4 }, { false, false, false, true } },
+        { "muted", { true, 1, 3, 4 }, { false, false, false, false } },
+        { "edges crossed", { false, 7, 16, 16 }, { false, false, false, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setMask (T::Verse, c.mask);
+
+        for (int index : { 0, 2 })
+        {
+            const auto image = render (block (index));
+
+            for (int bar = 0; bar < 4; ++bar)
+            {
+                SCOPED_TRACE ("block " + juce::String (index) + ", bar " + juce::String (bar));
+                const auto x = bar * 50 + 25;
+                EXPECT_TRUE (near (image.getPixelAt (x, bodyY), c.bright[bar] ? slot (6) : veiled (slot (6))));
+                EXPECT_TRUE (near (image.getPixelAt (x, labelY), c.bright[bar] ? slot (8) : veiled (slot (8))));
+            }
+        }
+    }
+
+    // Above the roof nothing is painted.
+    EXPECT_EQ (render (block (0)).getPixelAt (100, 30).getAlpha(), 0);
+}
+
+TEST_F (BlockComponentPaintingTest, ColourCodingTintsEachTypeAndTheMainWindowMayOverrideIt)
+{
+    struct Case
+    {
+        T type;
+        float turn;
+    };
+
+    const auto tinted = [this] (float turn) { return slot (6).overlaidWith (Colors::vl_orange.withRotatedHue (turn).withAlpha ((juce::uint8) 0x80)); };
+
+    // Air gets the orange itself, a Chorus the orange a quarter turn on.
+    for (const auto& c : { Case { T::Verse, 0.125f }, Case { T::Chorus, 0.25f }, Case { T::Bridge, 0.5f }, Case { T::Air, 0.0f } })
+    {
+        SCOPED_TRACE ((int) c.type);
+        state->global->settings.set (state->global->colorcoded, true);
+        load ({ c.type });
+
+        EXPECT_TRUE (near (block (0).blockColour, tinted (c.turn)));
+        EXPECT_TRUE (near (render (block (0)).getPixelAt (100, bodyY), tinted (c.turn)));
+
+        state->global->settings.set (state->global->colorcoded, false);
+        state->local.callbacks.trigger (Callbacks::Local::reloadBlocks);
+        EXPECT_EQ (block (0).blockColour, slot (6));
+    }
+
+    // Each of the eight types has a tint of its own.
+    state->global->settings.set (state->global->colorcoded, true);
+    load ({ T::Verse, T::Chorus, T::Break, T::Bridge, T::PreChorus, T::Intro, T::Outro, T::Air });
+    juce::Array<juce::uint32> tints;
+
+    for (const auto& b : blocks)
+        tints.addIfNotAlreadyThere (b->blockColour.getARGB());
+
+    EXPECT_EQ (tints.size(), Block::numTypes);
+
+    // The export picture paints every block in plain slot 6, whatever the setting.
+    load ({ T::Chorus });
+    block (0).blockColour = juce::Colours::red;
+    EXPECT_TRUE (near (render (block (0)).getPixelAt (100, bodyY), juce::Colours::red));
+
+    // With the theme's base colours the label takes the block's colour.
+    state->local.theme.useBaseColours = true;
+    EXPECT_TRUE (near (render (block (0)).getPixelAt (150, labelY), juce::Colours::red));
+}
+
+TEST_F (BlockComponentPaintingTest, TheHoverOfOneBlockOutlinesEveryBlockOfItsType)
+{
+    // The roof of a Verse is at row 65.7; the outline runs 3 pixels inside it.
+    const juce::Point<int> underRoof { 100, 67 }, stretchEdge { 51, bodyY }, labelTop { 100, 101 };
+    setMask (T::Verse, { false, 1, 3, 4 });
+
+    auto colourAt = [this] (int index, juce::Point<int> p) { return render (block (index)).getPixelAt (p.x, p.y); };
+
+    EXPECT_TRUE (near (colourAt (2, underRoof), slot (6)));
+    EXPECT_TRUE (near (colourAt (2, stretchEdge), slot (6)));
+
+    move (block (0), 100.0f, (float) bodyY);
+    EXPECT_TRUE (near (colourAt (2, underRoof), slot (7))) << "the other Verse";
+    EXPECT_TRUE (near (colourAt (2, stretchEdge), slot (7))) << "the edges of the stretch are marked";
+    EXPECT_TRUE (near (colourAt (1, { 100, 30 }), slot (6))) << "a Chorus stays plain";
+
+    move (block (0), onLabel.x, onLabel.y);
+    EXPECT_TRUE (near (colourAt (2, underRoof), slot (6)));
+    EXPECT_TRUE (near (colourAt (2, labelTop), slot (7))) << "the label's frame";
+
+    // A muted type gets its border inside the whole building.
+    setMask (T::Verse, { true, 1, 3, 4 });
+    move (block (0), 100.0f, (float) bodyY);
+    EXPECT_TRUE (near (colourAt (2, { 10, 67 }), slot (7)));
+    EXPECT_TRUE (near (colourAt (2, { 10, bodyY }), veiled (slot (6))));
+}
+
+TEST_F (BlockComponentPaintingTest, HoveringALabelMakesEveryBlockShowItsLength)
+{
+    // The number is bold text in slot 3: the next block's first bar at the
+    // bottom right, or the block's length at the bottom centre.
+    auto& chorus = block (1); // bars 5 to 12; the next block starts at 13
+    const juce::Rectangle<int> bottomRight { 150, 118, 46, 18 }, bottomCentre { 85, 118, 30, 18 };
+
+    auto image = render (chorus);
+    EXPECT_GT (count (image, bottomRight, slot (3)), 10);
+    EXPECT_EQ (count (image, bottomCentre, slot (3)), 0);
+
+    move (block (3), onLabel.x, onLabel.y); // the Outro's label
+    ASSERT_TRUE (state->local.hovering);
+
+    image = render (chorus);
+    EXPECT_EQ (count (image, bottomRight, slot (3)), 0);
+    EXPECT_GT (count (image, bottomCentre, slot (3)), 10);
+}
+
+TEST_F (BlockComponentPaintingTest, CollapsedOnlyTheLabelIsPainted)
+{
+    state->local.collapsed = true;
+    state->local.callbacks.trigger (Callbacks::Local::collapsed);
+    const auto image = render (block (0));
+
+    EXPECT_EQ (image.getPixelAt (100, bodyY).getAlpha(), 0);
+    EXPECT_TRUE (near (image.getPixelAt (150, labelY), slot (8)));
+}
+
+//==============================================================================
+// With the pointer: the block inside a row item, in a window of its own, and
+// the mouse moved there as the display would.
+namespace
+{
+class BlockComponentPointerTest : public BlockComponentPaintingTest
+{
+protected:
+    void SetUp() override
+    {
+        BlockComponentPaintingTest::SetUp();
+
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display";
+
+        setMask (T::Verse, { false, 1, 3, 4 });
+        item.setBounds (100, 100, width, height);
+        item.addAndMakeVisible (block (0));
+        item.addToDesktop (0);
+        item.setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        item.removeFromDesktop();
+        BlockComponentPaintingTest::TearDown();
+    }
+
+    /** Puts the pointer at a point of the item: the real pointer, which
+        painting reads, and the event the window would receive for it. */
+    void pointAt (juce::Point<int> p)
+    {
+        juce::Desktop::setMousePosition (item.localPointToGlobal (p));
+        block (0).moveReady = true;
+        item.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), {},
+                                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                          juce::Time::currentTimeMillis());
+    }
+
+    juce::Component item;
+};
+} // namespace
+
+TEST_F (BlockComponentPointerTest, TheDragBandShowsTheGrabLine)
+{
+    // The line is 3 pixels thick along the label's top edge at row 100.
+    auto lineColumns = [this]
+    {
+        const auto image = render (block (0));
+        auto n = 0;
+
+        for (int x = 0; x < width; ++x)
+            if (near (image.getPixelAt (x, 99), slot (7), 8) && near (image.getPixelAt (x, 100), slot (7), 8))
+                ++n;
+
+        return n;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> pointer;
+        bool line;
+    };
+
+    for (const auto& c : { Case { "the band above the edge", { 20, 97 }, true }, Case { "the band below the edge", { 180, 102 }, true },
+                           Case { "the building", { 20, 94 }, false }, Case { "the label", { 20, 105 }, false },
+                           Case { "another item", { 20, -30 }, false } })
+    {
+        SCOPED_TRACE (c.what);
+        pointAt (c.pointer);
+        EXPECT_EQ (lineColumns(), c.line ? width : 0);
+    }
+}
+
+TEST_F (BlockComponentPointerTest, TheHandlesShowWhileThePointerIsOnTheBrightPart)
+{
+    // The stretch runs from column 50 to 150; the triangles are 12 wide and stand on row 100.
+    const juce::Point<int> inBegin { 53, 92 }, inEnd { 146, 92 };
+
+    pointAt ({ 100, bodyY });
+    auto image = render (block (0));
+    EXPECT_TRUE (near (image.getPixelAt (inBegin.x, inBegin.y), slot (9)));
+    EXPECT_TRUE (near (image.getPixelAt (inEnd.x, inEnd.y), slot (9)));
+
+    // Over the begin handle it lights up alone, with its edge.
+    pointAt ({ 52, 90 });
+    ASSERT_TRUE (marks (T::Verse).hoverBegin);
+    image = render (block (0));
+    EXPECT_TRUE (near (image.getPixelAt (inBegin.x, inBegin.y), slot (10)));
+    EXPECT_TRUE (near (image.getPixelAt (51, 70), slot (10))) << "and the edge";
+    EXPECT_TRUE (near (image.getPixelAt (inEnd.x, inEnd.y), slot (6)));
+
+    // Beside the stretch the handles hide.
+    pointAt ({ 25, bodyY });
+    image = render (block (0));
+    EXPECT_TRUE (near (image.getPixelAt (inBegin.x, inBegin.y), slot (6)));
+    EXPECT_TRUE (near (image.getPixelAt (inEnd.x, inEnd.y), slot (6)));
+}
+
+TEST_F (BlockComponentPointerTest, TheKnobZoneShowsTheKnobs)
+{
+    // The knobs' visible quarters: inside the component, above the roof.
+    const juce::Point<int> leftKnob { 3, 60 }, rightKnob { 196, 60 };
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> pointer;
+        bool left, right;
+    };
+
+    for (const auto& c : { Case { "the zone shows both", { 100, 58 }, true, true }, Case { "the left knob shows alone", { 5, 60 }, true, false },
+                           Case { "the right knob shows alone", { 195, 60 }, false, true }, Case { "the sky shows none", { 100, 20 }, false, false } })
+    {
+        SCOPED_TRACE (c.what);
+        pointAt (c.pointer);
+        const auto image = render (block (0));
+        EXPECT_EQ (near (image.getPixelAt (leftKnob.x, leftKnob.y), slot (10)), c.left);
+        EXPECT_EQ (near (image.getPixelAt (rightKnob.x, rightKnob.y), slot (10)), c.right);
+    }
+}
