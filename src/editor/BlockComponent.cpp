@@ -33,7 +33,6 @@ BlockComponent::BlockComponent (State& stateToUse, int indexToUse, ConfirmationW
     addAndMakeVisible (description);
     receiveUpdate();
     setupCallbacks();
-    startTimer (8);
 }
 
 BlockComponent::~BlockComponent()
@@ -58,10 +57,6 @@ void BlockComponent::setupCallbacks()
     callbacks.add (Callbacks::Local::beatResolution, &callbackScope, reload);
 }
 
-void BlockComponent::timerCallback()
-{
-    moveReady = true;
-}
 
 //==============================================================================
 void BlockComponent::receiveUpdate()

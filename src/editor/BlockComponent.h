@@ -35,8 +35,7 @@ inline const juce::String CMD_STRING { "Ctrl" };
     the row, which may delete this component: nothing here touches the
     component after such an edit unless it has checked that it still exists.
 */
-class BlockComponent : public VLComponent,
-                       private juce::Timer
+class BlockComponent : public VLComponent
 {
 public:
     /** One edge of the audible stretch. */
@@ -131,21 +130,29 @@ public:
         it draws an export picture. */
     juce::Colour blockColour { juce::Colours::white };
 
-    /** Set by the timer, consumed by one mouse move or drag: moves are handled
-        at most once per tick, since each one makes every block of the type reload. */
+    /** Moves and drags are handled at most once per moveIntervalMs; setting
+        this lets the next one through at once (tests drive moves with it). */
     bool moveReady = false;
+    static constexpr double moveIntervalMs = 8.0;
+
+    /** The milliseconds clock moves are spaced by. */
+    double (*clock)() = juce::Time::getMillisecondCounterHiRes;
 
     /** The help text over the block's name. */
     Description description;
 
 private:
-    void timerCallback() override;
+    double lastHandledMove = 0.0;
 
     //==============================================================================
     // Geometry
     double columnOf (double bars) const;
     int beginColumn() const;
     int endColumn() const;
+
+    /** The whole width is audible in an opaque colour: the bright fill alone
+        shows, so the veiled one under it need not be drawn. */
+    bool shinesWhole (juce::Colour colourOfTheStretch) const;
     void updateHandlePaths();
     void updateKnobPaths();
     void updateBlockColour();

@@ -1,6 +1,6 @@
 #include "editor/BlockComponent.h"
 
-// Hover, edge drags, roof drags and presses. Moves are handled once per timer
+// Hover, edge drags, roof drags and presses. Moves are handled at most once per 8 ms
 // tick; each handled move writes the type's mask and hover flags and makes
 // every component of the type reload.
 
@@ -31,10 +31,16 @@ void BlockComponent::mouseDrag (const juce::MouseEvent& e)
 
 void BlockComponent::handleMove (const juce::MouseEvent& e)
 {
-    if (! moveReady)
+    // At most one handled move per 8 ms: each makes every block of the type
+    // reload. A clock instead of a timer per block: a long row in many open
+    // editors would otherwise wake the message thread thousands of times a second.
+    const auto now = clock();
+
+    if (! moveReady && now - lastHandledMove < moveIntervalMs)
         return;
 
     moveReady = false;
+    lastHandledMove = now;
 
     if (state.local.popupOpen || state.local.collapsed)
         return;

@@ -31,8 +31,14 @@ juce::String BlockComponent::edgeValueText (double value, int bars)
 
 void BlockComponent::paint (juce::Graphics& g)
 {
-    const auto pointer = getMouseXYRelative();
     const auto pointerOverBlock = isMouseOver (true); // the component or its description
+    const auto* parent = getParentComponent();
+
+    // Asking the system where the pointer is costs a round trip to the display
+    // server: only the block under the pointer (or its item) asks.
+    const auto pointer = pointerOverBlock || (parent != nullptr && parent->isMouseOver (true))
+                             ? getMouseXYRelative()
+                             : juce::Point<int> (-0x10000, -0x10000);
 
     if (! state.local.collapsed)
     {
@@ -63,6 +69,11 @@ void BlockComponent::paintHeightSliders (juce::Graphics& g)
         g.fillPath (rightSlider.knob);
 }
 
+bool BlockComponent::shinesWhole (juce::Colour colourOfTheStretch) const
+{
+    return ! info.muted && beginColumn() <= 0 && endColumn() >= getWidth() && colourOfTheStretch.isOpaque();
+}
+
 void BlockComponent::paintBuilding (juce::Graphics& g, juce::Point<int> pointer, bool pointerOverBlock)
 {
     const auto s = scale();
@@ -70,10 +81,14 @@ void BlockComponent::paintBuilding (juce::Graphics& g, juce::Point<int> pointer,
     const auto veil = colour (2);
     const auto highlighted = marks.hoverBlock || editPopupOpen;
 
-    g.setColour (blockColour.isTransparent() ? veil : blockColour.overlaidWith (veil));
-    g.fillPath (building);
-    g.setColour (veil);
-    g.fillPath (building);
+    // Where the whole block is audible, its bright fill covers the veiled one.
+    if (! shinesWhole (blockColour))
+    {
+        g.setColour (blockColour.isTransparent() ? veil : blockColour.overlaidWith (veil));
+        g.fillPath (building);
+        g.setColour (veil);
+        g.fillPath (building);
+    }
 
     if (info.muted)
     {
@@ -93,11 +108,18 @@ void BlockComponent::paintBuilding (juce::Graphics& g, juce::Point<int> pointer,
 
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (x0, 0, x1 - x0, h);
-        g.reduceClipRegion (building);
 
         // The audible part shines.
         g.setColour (blockColour);
         g.fillPath (building);
+
+        const auto pointerInStretch = x0 <= pointer.x && pointer.x < x1 && 0 <= pointer.y && pointer.y < h;
+        const auto showHandles = building.contains (pointer.toFloat()) && pointerInStretch && pointerOverBlock && ! state.local.popupOpen;
+
+        // What follows is drawn inside the shape; clipping to a path is costly,
+        // so only when there is something to draw.
+        if (! marks.hoverSliders && (marks.hoverBegin || marks.hoverEnd || highlighted || showHandles))
+            g.reduceClipRegion (building);
 
         const auto bar = DisplayScale::pixels (3.0, s);
 
@@ -124,9 +146,7 @@ void BlockComponent::paintBuilding (juce::Graphics& g, juce::Point<int> pointer,
                 g.drawRect (x0, 0, x1 - x0, h, bar);
             }
 
-            const auto pointerInStretch = x0 <= pointer.x && pointer.x < x1 && 0 <= pointer.y && pointer.y < h;
-
-            if (building.contains (pointer.toFloat()) && pointerInStretch && pointerOverBlock && ! state.local.popupOpen)
+            if (showHandles)
             {
                 g.setColour (colour (9));
                 g.fillPath (beginHandle.path, juce::AffineTransform::translation (-1.0f, 0.0f));
@@ -162,11 +182,14 @@ void BlockComponent::paintLabel (juce::Graphics& g, juce::Point<int> pointer, bo
     const auto highlighted = marks.hoverLabel || editPopupOpen;
     const auto frame = DisplayScale::pixels (3.0, s);
 
-    g.setColour (label.overlaidWith (veil));
-    g.fillRect (labelArea);
-    paintInfo (g, pointer, pointerOverBlock);
-    g.setColour (veil);
-    g.fillRect (labelArea);
+    if (! shinesWhole (label))
+    {
+        g.setColour (label.overlaidWith (veil));
+        g.fillRect (labelArea);
+        paintInfo (g, pointer, pointerOverBlock);
+        g.setColour (veil);
+        g.fillRect (labelArea);
+    }
 
     if (info.muted)
     {

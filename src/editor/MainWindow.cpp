@@ -55,8 +55,19 @@ void MainWindow::resized()
 
 void MainWindow::paint (juce::Graphics& g)
 {
-    if (liveView && skyImage.isValid())
-        g.drawImage (skyImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    if (! liveView || ! skyImage.isValid() || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    // Resampling the large picture is most of a repaint: it is done once per
+    // size (and display scale factor of the context), then only copied.
+    const auto factor = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto w = juce::roundToInt (static_cast<float> (getWidth()) * factor);
+    const auto h = juce::roundToInt (static_cast<float> (getHeight()) * factor);
+
+    if (scaledSky.getWidth() != w || scaledSky.getHeight() != h)
+        scaledSky = skyImage.rescaled (w, h, juce::Graphics::highResamplingQuality);
+
+    g.drawImage (scaledSky, getLocalBounds().toFloat());
 }
 
 void MainWindow::paintOverChildren (juce::Graphics& g)

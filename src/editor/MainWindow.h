@@ -55,6 +55,8 @@ public:
     bool liveView = true;
 
 private:
+    juce::Image scaledSky;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
 } // namespace Components

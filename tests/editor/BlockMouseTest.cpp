@@ -336,13 +336,21 @@ TEST_F (BlockComponentMouseTest, EdgesThatCrossedOnAShortenedTypeComeBackWhenItG
     EXPECT_EQ (block (0).getEndHandle().value, 16.0);
 }
 
-TEST_F (BlockComponentMouseTest, MovesAreHandledOncePerTickAndNotWhileAPopupIsOpenOrCollapsed)
+TEST_F (BlockComponentMouseTest, MovesAreHandledAtMostEvery8MsAndNotWhileAPopupIsOpenOrCollapsed)
 {
     auto& b = block (0);
+    static double now = 1000.0;
+    b.clock = [] { return now; };
 
+    move (b, inSky.x, inSky.y);
     b.moveReady = false;
+    now += 7.0;
     b.mouseMove (mouseEventAt (b, inBuilding, Mouse::none));
-    EXPECT_FALSE (marks (T::Verse).hoverBlock) << "no tick since the last move";
+    EXPECT_FALSE (marks (T::Verse).hoverBlock) << "less than 8 ms since the last move";
+
+    now += 1.0;
+    b.mouseMove (mouseEventAt (b, inBuilding, Mouse::none));
+    EXPECT_TRUE (marks (T::Verse).hoverBlock) << "8 ms later";
 
     move (b, inBuilding.x, inBuilding.y);
     EXPECT_TRUE (marks (T::Verse).hoverBlock);
