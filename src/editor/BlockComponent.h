@@ -200,6 +200,7 @@ private:
     /** The heights when the mouse went down, so that a whole drag of the roof
         becomes one step of the history when the mouse comes up. */
     std::optional<Block::Height> heightsAtPress;
+    bool modifiedAtPress = false;
 
     ConfirmationWindow& confirmationWindow;
 

@@ -213,7 +213,10 @@ void BlockComponent::mouseDown (const juce::MouseEvent& e)
     const auto& blocks = state.global->current.blocks;
 
     if (juce::isPositiveAndBelow (index, static_cast<int> (blocks.size())))
+    {
         heightsAtPress = blocks[static_cast<size_t> (index)].height;
+        modifiedAtPress = state.global->current.modified;
+    }
 
     const auto x = e.position.x, y = e.position.y;
     const auto mods = e.mods;
@@ -285,7 +288,7 @@ void BlockComponent::mouseUp (const juce::MouseEvent&)
 
     // Last: the history step tells every editor, and the row may be rebuilt.
     if (before.has_value())
-        state.recordHeightsEdit (index, *before);
+        state.recordHeightsEdit (index, *before, modifiedAtPress);
 }
 
 void BlockComponent::mouseExit (const juce::MouseEvent&)

@@ -170,7 +170,7 @@ void State::resetBlockTypeName (Block::Type type)
     edit ("Reset Name", [&] { global->setUserDefinedBlockName (type, genreBlockNames[Genre::PopRockDisco][type]); });
 }
 
-void State::recordHeightsEdit (int index, Block::Height before)
+void State::recordHeightsEdit (int index, Block::Height before, bool modifiedBefore)
 {
     auto& shared = *global;
     auto& blocks = shared.current.blocks;
@@ -187,6 +187,7 @@ void State::recordHeightsEdit (int index, Block::Height before)
     auto contentAfter = ArrangementContent::of (shared);
     auto contentBefore = contentAfter;
     contentBefore.blocks[static_cast<size_t> (index)].height = before;
+    contentBefore.modified = modifiedBefore;
 
     shared.history.beginNewTransaction ("Change Shape");
     shared.history.perform (new ArrangementEdit (shared, std::move (contentBefore), std::move (contentAfter)));

@@ -76,8 +76,9 @@ public:
     void resetBlockTypeName (Block::Type type);
 
     /** Records a change of block index's heights made step by step (a drag of
-        its roof, written straight into the arrangement) as one step of the history. */
-    void recordHeightsEdit (int index, Block::Height before);
+        its roof, written straight into the arrangement) as one step of the
+        history; before and modifiedBefore are as they were when it began. */
+    void recordHeightsEdit (int index, Block::Height before, bool modifiedBefore);
 
     //==============================================================================
     // The process-wide history of these edits (masks are the instance's own and

@@ -116,23 +116,25 @@ TEST_F (StateHistoryTest, AHeightsDragIsOneStep)
 {
     auto& song = state->global->current;
     const auto before = song.blocks[4].height;
+    ASSERT_FALSE (song.modified);
 
     // A drag writes the heights step by step, then records the whole gesture.
     for (int h = 1; h <= 7; ++h)
         song.setBlockHeights (4, { h, 8 - h });
 
-    state->recordHeightsEdit (4, before);
+    state->recordHeightsEdit (4, before, false);
     EXPECT_EQ (state->getUndoDescription(), "Change Shape");
 
     state->undo();
     EXPECT_EQ (song.blocks[4].height, before);
+    EXPECT_FALSE (song.modified); // as it was before the drag
     EXPECT_FALSE (state->canUndo());
 
     state->redo();
     EXPECT_EQ (song.blocks[4].height, (Block::Height { 7, 1 }));
 
     // A drag that ends where it began is no step at all.
-    state->recordHeightsEdit (4, song.blocks[4].height);
+    state->recordHeightsEdit (4, song.blocks[4].height, true);
     state->undo();
     EXPECT_FALSE (state->canUndo());
 }
