@@ -1,4 +1,5 @@
 #include "BlockFixture.h"
+#include "support/ColourChecks.h"
 
 #include <cmath>
 
@@ -6,18 +7,6 @@ using namespace BlockPoints;
 
 namespace
 {
-/** Blending rounds a little differently from Colour::overlaidWith. */
-::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 2)
-{
-    const auto close = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
-
-    if (close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed())
-        && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
-}
-
 /** How many pixels of the area are close to colour. */
 int count (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {

@@ -4,6 +4,7 @@
 
 #include "services/CacheFile.h"
 
+#include "support/ColourChecks.h"
 #include "support/StateFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,6 @@ juce::Image canvas (int width, int height, juce::Colour fill = background)
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics (image).fillAll (fill);
     return image;
-}
-
-/** Blending rounds a little differently from Colour::overlaidWith. */
-::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 2)
-{
-    const auto close = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
-
-    if (close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed())
-        && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
 }
 
 /** True when some pixel of the area differs from the background. */
