@@ -10,6 +10,7 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
       state (p.state),
       lookAndFeel (state),
       pages (state),
+      topBar (state, confirmationWindow, p.dawInfo, aboutWindow),
       leftBar (state),
       rightBar (state, p.dawInfo),
       mainWindow (state, p.dawInfo, confirmationWindow),
@@ -37,6 +38,7 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
     tooltipWindow->setLookAndFeel (&lookAndFeel);
     state.lookAndFeelProvider = [this]() -> juce::LookAndFeel* { return &lookAndFeel; };
 
+    addAndMakeVisible (topBar);
     addAndMakeVisible (leftBar);
     addAndMakeVisible (rightBar);
     addAndMakeVisible (mainWindow);
@@ -167,8 +169,9 @@ void VelarinAudioProcessorEditor::resized()
     leftBar.setBounds (0, 0, leftWidth, h);
     rightBar.setBounds (w - rightWidth, 0, rightWidth, h);
 
-    // The block row fills the middle below the top bar; collapsed, there is no top bar.
+    // The block row fills the middle below the top bar; collapsed, the top bar has no height.
     const auto top = state.local.collapsed ? 0 : juce::jmin (h, b);
+    topBar.setBounds (leftWidth, 0, middle, top);
     mainWindow.setBounds (leftWidth, top, middle, h - top);
 }
 

@@ -6,6 +6,7 @@
 #include "editor/SideBars.h"
 #include "editor/bars/AboutWindow.h"
 #include "editor/bars/ConfirmationWindow.h"
+#include "editor/bars/TopBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -53,6 +54,7 @@ public:
     State& state;
     LookAndFeel lookAndFeel;
     Components::Pages pages;
+    Components::TopBar topBar;
     Components::LeftBar leftBar;
     Components::RightBar rightBar;
     Components::MainWindow mainWindow;

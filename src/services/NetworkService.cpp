@@ -16,3 +16,16 @@ NetworkService::Reply NetworkService::takeReply()
     reply.unread = false;
     return taken;
 }
+
+bool NetworkService::hasUnreadReply() const
+{
+    const juce::ScopedLock sl (replyLock);
+    return reply.unread;
+}
+
+void NetworkService::receiveReply (const juce::String& text)
+{
+    const juce::ScopedLock sl (replyLock);
+    reply.text = text;
+    reply.unread = true;
+}

@@ -24,10 +24,16 @@ public:
     /** Takes the reply and marks it read. */
     Reply takeReply();
 
+    /** Whether a reply arrived that the settings menu has not shown yet. */
+    bool hasUnreadReply() const;
+
+    /** Stores a reply as unread; whatever receives one calls this. */
+    void receiveReply (const juce::String& text);
+
     Taskel::JobSystem jobs;
 
 private:
-    juce::CriticalSection replyLock;
+    mutable juce::CriticalSection replyLock;
     Reply reply;
 
     JUCE_DECLARE_NON_COPYABLE (NetworkService)

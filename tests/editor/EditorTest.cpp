@@ -83,6 +83,8 @@ TEST_F (EditorTest, ExpandedAndCollapsedLayouts)
     EXPECT_EQ (editor->leftBar.getBounds(), juce::Rectangle<int> (0, 0, 40, 180));
     EXPECT_EQ (editor->rightBar.getBounds(), juce::Rectangle<int> (1110, 0, 40, 180));
     EXPECT_EQ (editor->mainWindow.getBounds(), juce::Rectangle<int> (40, 40, 1070, 140));
+    EXPECT_EQ (editor->topBar.getBounds(), juce::Rectangle<int> (40, 0, 1070, 40));
+    EXPECT_TRUE (editor->topBar.isVisible());
     EXPECT_EQ (editor->confirmationWindow.getBounds(), juce::Rectangle<int> (0, 0, 1150, 180));
     EXPECT_EQ (editor->aboutWindow.getBounds(), juce::Rectangle<int> (0, 0, 1150, 180));
     EXPECT_FALSE (editor->aboutWindow.isVisible());
@@ -92,6 +94,7 @@ TEST_F (EditorTest, ExpandedAndCollapsedLayouts)
     editor->setSizeConstraints();
     EXPECT_EQ (editor->getHeight(), 40);
     EXPECT_EQ (editor->mainWindow.getBounds(), juce::Rectangle<int> (40, 0, 1070, 40));
+    EXPECT_EQ (editor->topBar.getBounds(), juce::Rectangle<int> (40, 0, 1070, 0));
 }
 
 TEST_F (EditorTest, OpenEditorsCollapseTogether)
