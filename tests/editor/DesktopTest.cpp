@@ -41,15 +41,32 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    void showMenu (int& chosen)
+    /** Shows a menu from the editor; true once its window is on the screen. A
+        menu closes at once while no window of the process has the focus, which
+        a virtual display without a window manager gives only after a moment:
+        the menu is shown again, a few times at most, until it stays. */
+    bool showMenu (int& chosen)
     {
-        juce::PopupMenu menu;
-        menu.setLookAndFeel (&editor->lookAndFeel);
-        Components::addPopupItem (menu, "@Arrangement", false, false, {}, {});
-        Components::addPopupItem (menu, "Rename", true, false, [&chosen] { chosen = 1; }, "R");
-        Components::addPopupItem (menu, "Delete", true, false, [&chosen] { chosen = 2; }, {});
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (editor.get()).withStandardItemHeight (20));
-        pump (100);
+        auto& desktop = juce::Desktop::getInstance();
+        const auto windowsBefore = desktop.getNumComponents();
+
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            juce::PopupMenu menu;
+            menu.setLookAndFeel (&editor->lookAndFeel);
+            Components::addPopupItem (menu, "@Arrangement", false, false, {}, {});
+            Components::addPopupItem (menu, "Rename", true, false, [&chosen] { chosen = 1; }, "R");
+            Components::addPopupItem (menu, "Delete", true, false, [&chosen] { chosen = 2; }, {});
+
+            editor->toFront (true);
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (editor.get()).withStandardItemHeight (20));
+            pump (100);
+
+            if (desktop.getNumComponents() > windowsBefore)
+                return true;
+        }
+
+        return false;
     }
 
     std::unique_ptr<VelarinAudioProcessor> processor;
@@ -73,10 +90,11 @@ TEST_F (DesktopTest, TheEditorLivesInAWindowOfItsOwn)
 TEST_F (DesktopTest, PopupMenusOpenAndCloseWithTheEditor)
 {
     int chosen = 0;
-    showMenu (chosen);
+    ASSERT_TRUE (showMenu (chosen));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pump (50);
 
-    showMenu (chosen);
+    ASSERT_TRUE (showMenu (chosen));
     editor.reset(); // closing the editor closes its menus, which call into its components
     pump (50);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
