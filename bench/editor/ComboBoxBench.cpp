@@ -119,7 +119,7 @@ struct Browser
 
 // Type "summe", then per iteration one more character: the filter, the
 // owner's ranking of all rows and a full paint of the visible list.
-void typeOneCharacterInTheSearch (benchmark::State& state)
+void ComboBoxTypeOneCharacter (benchmark::State& state)
 {
     Browser browser;
     auto& combo = browser.combo;
@@ -149,8 +149,17 @@ void typeOneCharacterInTheSearch (benchmark::State& state)
     state.SetLabel (("first: " + browser.rows.front().name).toStdString());
 }
 
+// The owner's ranking alone: what the fuzzy score costs of the whole.
+void ComboBoxRankOnly (benchmark::State& state)
+{
+    Browser browser;
+
+    for (auto _ : state)
+        browser.search ("summer");
+}
+
 // The paint alone, to read the search against.
-void paintTheOpenList (benchmark::State& state)
+void ComboBoxPaintOpenList (benchmark::State& state)
 {
     Browser browser;
 
@@ -159,5 +168,6 @@ void paintTheOpenList (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (typeOneCharacterInTheSearch)->Unit (benchmark::kMicrosecond);
-BENCHMARK (paintTheOpenList)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ComboBoxTypeOneCharacter)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ComboBoxRankOnly)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ComboBoxPaintOpenList)->Unit (benchmark::kMicrosecond);

@@ -494,6 +494,8 @@ void CustomComboBox::paintBox (juce::Graphics& g, Button& box, bool hovered)
     const auto h = static_cast<float> (box.getHeight());
     const auto textColour = colour (hovered || label.isBeingEdited() ? 20 : 19);
 
+    // The hue of the theme may have turned since the last paint.
+    updateLabelColours();
     g.fillAll (colour (hovered ? 18 : 17));
 
     // The right-most square of the box is the arrow's.
@@ -506,18 +508,22 @@ void CustomComboBox::paintBox (juce::Graphics& g, Button& box, bool hovered)
 
 void CustomComboBox::boxLookChanged()
 {
+    updateLabelColours();
+    boxButton.repaint();
+}
+
+void CustomComboBox::updateLabelColours()
+{
     const auto hovered = isMouseOverBox();
     const auto textColour = colour (hovered || label.isBeingEdited() ? 20 : 19);
     label.setColour (juce::Label::textColourId, textColour);
     label.setColour (juce::Label::textWhenEditingColourId, colour (20));
 
-    if (auto* field = getSearchField())
+    if (auto* field = getSearchField(); field != nullptr && field->findColour (juce::TextEditor::textColourId) != colour (20))
     {
         field->setColour (juce::TextEditor::textColourId, colour (20));
         field->applyColourToAllText (colour (20));
     }
-
-    boxButton.repaint();
 }
 
 void CustomComboBox::lookAndFeelChanged()

@@ -199,6 +199,7 @@ protected:
 private:
     juce::Colour colour (int slot) const { return state.local.theme.getColour (slot); }
     void paintBox (juce::Graphics& g, Button& box, bool hovered);
+    void updateLabelColours();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomComboBox)
 };
