@@ -423,7 +423,7 @@ void VelarinAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // call waits for the message thread, but never for long: that thread may
     // itself be waiting for this one. Until the chunk is applied, it is what
     // this instance saves.
-    pendingStateApplied.wait (maxRestoreWaitMs);
+    pendingStateApplied.wait (restoreWaitMs);
 }
 
 bool VelarinAudioProcessor::hasPendingState() const

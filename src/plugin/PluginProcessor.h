@@ -57,6 +57,10 @@ public:
         waits to be applied on the message thread. */
     bool hasPendingState() const;
 
+    /** How long a host's own thread waits for its restore to be applied on the
+        message thread before it goes on (the chunk is applied later all the same). */
+    int restoreWaitMs = 5000;
+
     /** Gives the gain ramps the instance's current Mute Smoothing time. */
     void updateSmoothing();
 
@@ -113,7 +117,6 @@ private:
     juce::MemoryBlock pendingState;
     bool statePending = false;
     juce::WaitableEvent pendingStateApplied;
-    static constexpr int maxRestoreWaitMs = 1000;
     ProcessorData snapshot;
     int meterPowersBlockSize = -1;
     bool metersWereMeasured = false;

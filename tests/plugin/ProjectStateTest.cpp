@@ -322,6 +322,7 @@ TEST_F (ProjectStateTest, AChunkWaitingForTheMessageThreadIsWhatTheInstanceSaves
 
     // Nobody runs the message loop: the host's thread gives up waiting, and
     // until the chunk is applied a save returns it unchanged.
+    processor->restoreWaitMs = 100;
     std::thread host ([&] { restore (*processor, chunk); });
     host.join();
 
