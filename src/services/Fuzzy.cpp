@@ -18,10 +18,34 @@ namespace
         return index < 0 ? 0.0 : 1.0 / (index + 1);
     }
 
-    double bigramScore (const juce::String& query, const juce::String& candidate)
+    /** The bigrams of s as numbers, sorted; equal ones keep ascending positions.
+        The same pieces, in the same order, as getNgrams gives, without a
+        string per piece: ranking a long library scores many names per keystroke. */
+    std::vector<Token::Piece> piecesOf (const juce::String& s)
     {
-        const auto a = getNgrams (candidate, pieceLength);
-        const auto b = getNgrams (query, pieceLength);
+        std::vector<Token::Piece> pieces;
+        auto p = s.getCharPointer();
+
+        if (p.isEmpty())
+            return pieces;
+
+        auto previous = static_cast<juce::uint64> (p.getAndAdvance());
+
+        for (int position = 0; ! p.isEmpty(); ++position)
+        {
+            const auto next = static_cast<juce::uint64> (p.getAndAdvance());
+            pieces.push_back ({ (previous << 32) | next, position });
+            previous = next;
+        }
+
+        std::stable_sort (pieces.begin(), pieces.end(),
+                          [] (const Token::Piece& a, const Token::Piece& b) { return a.key < b.key; });
+        return pieces;
+    }
+
+    double bigramScore (const std::vector<Token::Piece>& b, const juce::String& candidate)
+    {
+        const auto a = piecesOf (candidate);
 
         size_t i = 0, j = 0;
         int matched = 0, combined = 0, positions = 1;
@@ -30,16 +54,14 @@ namespace
         // a matched piece takes its position from the candidate.
         while (i < a.size() && j < b.size())
         {
-            const auto order = a[i].text.compare (b[j].text);
-
-            if (order == 0)
+            if (a[i].key == b[j].key)
             {
                 ++matched;
                 positions += a[i].position;
                 ++i;
                 ++j;
             }
-            else if (order < 0)
+            else if (a[i].key < b[j].key)
             {
                 ++i;
             }
@@ -91,8 +113,14 @@ double Token::getSimilarity (const juce::String& candidate)
     if (const auto cached = cache.find (candidate); cached != cache.end())
         return cached->second;
 
+    if (! queryPiecesMade)
+    {
+        queryPieces = piecesOf (text);
+        queryPiecesMade = true;
+    }
+
     const auto score = text.length() == 1 ? firstOccurrenceScore (text[0], candidate)
-                                          : bigramScore (text, candidate);
+                                          : bigramScore (queryPieces, candidate);
 
     cache.emplace (candidate, score);
     return score;

@@ -38,5 +38,18 @@ struct Token
 
     const juce::String& text;
     std::map<juce::String, double> cache;
+
+    /** A bigram as one number: its two character codes, the first in the high
+        half, so that numbers order as the texts do. */
+    struct Piece
+    {
+        juce::uint64 key;
+        int position;
+    };
+
+private:
+    /** The query's bigrams, sorted; made on the first call. */
+    std::vector<Piece> queryPieces;
+    bool queryPiecesMade = false;
 };
 } // namespace Fuzzy

@@ -154,3 +154,58 @@ TEST (Fuzzy, LowerCaseQueriesRankLikeUpperCase)
     const auto names = includedNames();
     EXPECT_EQ (rank ("night", names), rank ("NIGHT", names));
 }
+
+TEST (Fuzzy, ScoresAreTheFormulaOverTheBigramsGetNgramsGives)
+{
+    // The reference: the formula written over getNgrams, piece by piece.
+    const auto reference = [] (const juce::String& query, const juce::String& candidate)
+    {
+        const auto a = Fuzzy::getNgrams (candidate, 2), b = Fuzzy::getNgrams (query, 2);
+        size_t i = 0, j = 0;
+        int matched = 0, combined = 0, positions = 1;
+
+        while (i < a.size() && j < b.size())
+        {
+            const auto order = a[i].text.compare (b[j].text);
+            matched += order == 0 ? 1 : 0;
+            positions += order == 0 ? a[i].position : 0;
+            i += order <= 0 ? 1 : 0;
+            j += order >= 0 ? 1 : 0;
+            ++combined;
+        }
+
+        combined += static_cast<int> ((a.size() - i) + (b.size() - j));
+        return matched - 0.01 * positions - 0.00001 * combined;
+    };
+
+    // Names from a small alphabet, so that pieces repeat; accents and symbols
+    // beyond ASCII order by their character codes like the rest.
+    const juce::String alphabet (juce::CharPointer_UTF8 ("AB C\xc3\x84\xe2\x82\xac" "1"));
+    juce::Random random (11);
+
+    const auto randomText = [&] (int maxLength)
+    {
+        juce::String text;
+
+        for (int n = random.nextInt (maxLength + 1); --n >= 0;)
+            text += alphabet[random.nextInt (alphabet.length())];
+
+        return text;
+    };
+
+    for (int round = 0; round < 300; ++round)
+    {
+        const auto query = randomText (6);
+
+        if (query.length() < 2)
+            continue;
+
+        Fuzzy::Token token (query);
+
+        for (int n = 0; n < 10; ++n)
+        {
+            const auto candidate = randomText (14);
+            EXPECT_DOUBLE_EQ (token.getSimilarity (candidate), reference (query, candidate)) << query << " / " << candidate;
+        }
+    }
+}
