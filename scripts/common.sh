@@ -20,7 +20,7 @@ VELARIN_BUILD_PACKAGES=(
 # display for the editor tests and Ardour for the end-to-end tests.
 VELARIN_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth xclip
     ardour
 )
 

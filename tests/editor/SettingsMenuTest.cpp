@@ -5,6 +5,7 @@
 #include "services/Callbacks.h"
 
 #include "support/StateFixture.h"
+#include "editor/Clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -324,9 +325,9 @@ TEST_F (SettingsMenuTest, CopyActionsReachTheClipboard)
 
     for (const auto& c : cases)
     {
-        juce::SystemClipboard::copyTextToClipboard ("before");
+        Clipboard::copy ("before");
         choose ({}, c.item);
-        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), c.expected) << c.item;
+        EXPECT_EQ (Clipboard::paste(), c.expected) << c.item;
     }
 
     EXPECT_TRUE (cases[0].expected.contains ("BPM=\"97"));
@@ -334,10 +335,10 @@ TEST_F (SettingsMenuTest, CopyActionsReachTheClipboard)
 
 TEST_F (SettingsMenuTest, FeedbackIsCopiedAndToldWithoutAnAddressAndMailedWithOne)
 {
-    juce::SystemClipboard::copyTextToClipboard ("before");
+    Clipboard::copy ("before");
     choose ({}, "Send Feedback");
 
-    const auto report = juce::SystemClipboard::getTextFromClipboard();
+    const auto report = Clipboard::paste();
     EXPECT_TRUE (report.contains ("Version: " + juce::String (programVersion)));
     EXPECT_TRUE (report.contains (juce::String ("Host: ") + juce::PluginHostType().getHostDescription()));
     EXPECT_TRUE (report.contains ("System: " + juce::SystemStats::getOperatingSystemName()));
@@ -347,13 +348,13 @@ TEST_F (SettingsMenuTest, FeedbackIsCopiedAndToldWithoutAnAddressAndMailedWithOn
     EXPECT_TRUE (openedUrls.isEmpty());
 
     context->feedbackAddress = "bugs@velarin.example";
-    juce::SystemClipboard::copyTextToClipboard ("before");
+    Clipboard::copy ("before");
     choose ({}, "Send Feedback");
 
     ASSERT_EQ (openedUrls.size(), 1);
     EXPECT_TRUE (openedUrls[0].startsWith ("mailto:bugs@velarin.example?"));
     EXPECT_TRUE (openedUrls[0].contains (juce::URL::addEscapeChars (state->global->toKey(), true)));
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "before");
+    EXPECT_EQ (Clipboard::paste(), "before");
     EXPECT_EQ (hints.size(), 1);
 }
 

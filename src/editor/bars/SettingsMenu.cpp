@@ -1,5 +1,6 @@
 #include "editor/bars/SettingsMenu.h"
 
+#include "editor/Clipboard.h"
 #include "editor/PopupItems.h"
 #include "model/ArrangementXml.h"
 #include "model/Version.h"
@@ -37,7 +38,7 @@ namespace
 
     void copy (const juce::String& text)
     {
-        juce::SystemClipboard::copyTextToClipboard (text);
+        Clipboard::copy (text);
     }
 } // namespace
 
