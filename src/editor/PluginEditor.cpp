@@ -46,6 +46,7 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
     addChildComponent (confirmationWindow);
 
     // The side bars belong to the home page; the about page lies over every page.
+    pages.add (Components::Pages::Page::home, topBar.homeBar);
     pages.add (Components::Pages::Page::home, leftBar);
     pages.add (Components::Pages::Page::home, rightBar);
     pages.addOverlay (aboutWindow);

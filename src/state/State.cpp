@@ -165,6 +165,20 @@ void State::renameBlockType (Block::Type type, const juce::String& name)
     });
 }
 
+void State::setGenre (Genre newGenre)
+{
+    edit ("Change Genre", [&]
+    {
+        auto& shared = *global;
+
+        if (shared.current.genre != newGenre)
+            shared.current.modified = true;
+
+        shared.genre = newGenre;
+        shared.current.setGenre (newGenre);
+    });
+}
+
 void State::resetBlockTypeName (Block::Type type)
 {
     edit ("Reset Name", [&] { global->setUserDefinedBlockName (type, genreBlockNames[Genre::PopRockDisco][type]); });

@@ -72,6 +72,10 @@ public:
         counts as modified when it had other names); the name is kept in the settings. */
     void renameBlockType (Block::Type type, const juce::String& name);
 
+    /** Sets the genre of the arrangement and of the process; the arrangement
+        counts as modified when the genre differs from the one it had. */
+    void setGenre (Genre genre);
+
     /** Gives a user-defined block type its ordinary name back. */
     void resetBlockTypeName (Block::Type type);
 

@@ -8,12 +8,14 @@ TopBar::TopBar (State& stateToUse, ConfirmationWindow& confirmationWindow, DawIn
     : VLComponent (stateToUse),
       showMenu ([] (juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> done)
                 { menu.showMenuAsync (options, std::move (done)); }),
+      homeBar (stateToUse, confirmationWindow, dawInfo),
       menuContext (stateToUse, dawInfo, aboutWindow, confirmationWindow),
       hint (stateToUse),
       aliveToken (std::make_shared<int> (0)),
       logo (juce::Drawable::createFromImageData (BinaryData::logo_svg, static_cast<size_t> (BinaryData::logo_svgSize)))
 {
     menuContext.showHint = [this] (const juce::String& text) { hint.show (text); };
+    addAndMakeVisible (homeBar);
     addChildComponent (hint);
     setupCallbacks();
 }
@@ -41,6 +43,7 @@ void TopBar::resized()
 
     const auto logoWidth = juce::jmin (static_cast<int> (scale() * 150.0f), w);
     pageBars = { 0, 0, w - logoWidth, h };
+    homeBar.setBounds (pageBars);
     hint.setBounds (pageBars);
 }
 

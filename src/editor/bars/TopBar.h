@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/bars/Hint.h"
+#include "editor/bars/HomeBar.h"
 #include "editor/bars/SettingsMenu.h"
 #include "editor/bars/TopBarBase.h"
 
@@ -42,6 +43,7 @@ public:
     /** Replaces showing the menu (tests); the default shows it asynchronously. */
     std::function<void (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu;
 
+    HomeBar homeBar;
     SettingsMenu::Context menuContext;
     Hint hint;
 

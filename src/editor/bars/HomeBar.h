@@ -1,0 +1,125 @@
+#pragma once
+
+#include "editor/bars/ComboBox.h"
+#include "editor/bars/TopBarBase.h"
+
+#include <functional>
+#include <vector>
+
+namespace Components
+{
+/** The page bar of the home page: the genre, a searchable browser of the
+    arrangement library with each row's duration at this instance's tempo,
+    the "Arrangement" menu (save, rename, new, delete), the buttons to the
+    import and export pages and the guide-track button.
+
+    The library itself lives in Global::State; the bar keeps a sorted copy
+    of it for its list and rebuilds it whenever any editor of the process
+    says the arrangement changed. Whatever would replace unsaved changes of
+    the current arrangement asks first. */
+class HomeBar : public TopBarBase
+{
+public:
+    HomeBar (State& stateToUse, ConfirmationWindow& confirmationWindowToUse, DawInfo& dawInfoToUse);
+    ~HomeBar() override;
+
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    void setupCallbacks() override;
+
+    /** Rebuilds the rows from the library, in length order, and selects the
+        current arrangement's row when it is one. */
+    void receiveUpdate();
+
+    /** The rows ranked for a search text: by name when it is empty, else by
+        fuzzy similarity, ignoring case. Every row stays. */
+    void search (const juce::String& text);
+
+    /** Loads the row the arrangement box has selected (asking first when the
+        current arrangement has unsaved changes). */
+    void loadSelectedRow();
+
+    /** The arrangement box's arrow buttons: the previous or next row, wrapping. */
+    void step (bool forward);
+
+    /** The genre box's choice becomes the arrangement's genre, as an undoable edit. */
+    void changeGenre();
+
+    /** The arrangement menu, built as the "Arrangement" button shows it. */
+    juce::PopupMenu createArrangementMenu();
+    void showArrangementMenu();
+
+    /** The guide-track style menu, as a right click on the guide button shows it. */
+    juce::PopupMenu createGuideMenu();
+    void showGuideMenu();
+
+    // The arrangement menu's flows.
+    void saveCurrent();
+    void saveCurrentAs();
+    void renameCurrent();
+    void newEmpty();
+    void newDefault();
+    void deleteCurrent();
+
+    /** The name of row i. */
+    juce::String rowName (int i) const;
+
+    /** How long bars last at bpm, as minutes:seconds ("2:08"); empty for a row
+        that cannot be decoded. */
+    static juce::String formatDuration (int bars, double bpm);
+
+    /** The menu's texts, and what the guide style menu writes into "guide". */
+    static constexpr const char* unsavedChangesMessage = "Unsaved Changes Will Be Lost";
+    static constexpr const char* emptyNameMessage = "Name cannot be empty!";
+    static const juce::StringArray guideStyles, guideStyleNames;
+
+    /** Acts when pressed; a right click, or a click with Control held, is a menu click. */
+    class GuideButton : public SVGButton
+    {
+    public:
+        GuideButton();
+        void mouseDown (const juce::MouseEvent& e) override;
+    };
+
+    Button arrangementButton, importButton, shareButton;
+    CustomComboBox genreBox, arrangementBox;
+    GuideButton guideButton;
+    std::vector<EncryptedArrangement> rows;
+
+    /** What a plain press on the guide button does: turn the arrangement into
+        a guide track and drag it into the host. Empty until that export
+        exists; the style menu works without it. */
+    std::function<void()> exportGuideTrack;
+
+    /** Replaces showing a menu (tests); the default shows it asynchronously. */
+    std::function<void (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu;
+
+private:
+    /** Runs action now, or after the user has agreed to lose the unsaved changes. */
+    void unlessChangesWouldBeLost (std::function<void()> action);
+
+    /** Makes row the current arrangement and tells every editor. */
+    void load (const EncryptedArrangement& row);
+
+    /** Opens a menu with this bar's look, keeping popupOpen set while it is open. */
+    void openMenu (juce::PopupMenu menu, juce::PopupMenu::Options options);
+
+    /** The current arrangement is shown as a row of the library: it is
+        unchanged and is not the genre's default or empty arrangement. */
+    bool currentIsLibraryRow() const;
+
+    /** The current arrangement's share key, with its own user text. */
+    EncryptedArrangement currentKey() const;
+
+    /** A copy of the current arrangement named name, as a share key. */
+    EncryptedArrangement currentKeyNamed (const juce::String& name) const;
+
+    /** Asks for a name; an empty one asks again. */
+    void askForName (const juce::String& message, const juce::String& initialText,
+                     std::function<void (const juce::String&)> onName);
+
+    void changed();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeBar)
+};
+} // namespace Components
