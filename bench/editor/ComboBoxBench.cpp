@@ -8,6 +8,8 @@
 #include "model/Arrangement.h"
 #include "services/Fuzzy.h"
 
+#include "LibraryNames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,35 +19,6 @@ namespace
 {
 constexpr size_t numRows = 1064;
 
-// The 64 included names and 1,000 more made from their words and a number,
-// the same in every run.
-std::vector<juce::String> libraryNames()
-{
-    std::vector<juce::String> rows;
-    juce::StringArray words;
-
-    for (const auto& song : Arrangements::getIncludedArrangements())
-    {
-        rows.push_back (song.name);
-        words.addTokens (song.name, " ", {});
-    }
-
-    words.removeDuplicates (false);
-    juce::Random random (numRows);
-
-    while (rows.size() < numRows)
-    {
-        juce::String name;
-
-        for (int count = 1 + random.nextInt (3); --count >= 0;)
-            name << words[random.nextInt (words.size())] << ' ';
-
-        rows.push_back (name + juce::String (random.nextInt (100)));
-    }
-
-    return rows;
-}
-
 /** The browser's arrangement box with its owner: rows in display order and
     their names upper-cased once per rebuild of the rows, since the score is
     taken between upper-cased texts. */
@@ -53,7 +26,7 @@ struct Browser
 {
     Browser()
     {
-        const auto names = libraryNames();
+        const auto names = libraryNames (numRows);
 
         for (const auto& name : names)
             rows.push_back ({ name, name.toUpperCase(), 0.0 });

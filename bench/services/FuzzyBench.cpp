@@ -3,6 +3,8 @@
 #include "model/Arrangement.h"
 #include "services/Fuzzy.h"
 
+#include "LibraryNames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,31 +13,13 @@ namespace
 {
 constexpr size_t numRows = 1064;
 
-// The 64 included names and 1,000 more made from their words and a number,
-// the same in every run, upper-cased as the browser scores them.
+// The library's names upper-cased, as the browser scores them.
 std::vector<juce::String> libraryRows()
 {
-    std::vector<juce::String> rows;
-    juce::StringArray words;
+    auto rows = libraryNames (numRows);
 
-    for (const auto& song : Arrangements::getIncludedArrangements())
-    {
-        rows.push_back (song.name.toUpperCase());
-        words.addTokens (song.name.toUpperCase(), " ", {});
-    }
-
-    words.removeDuplicates (false);
-    juce::Random random (numRows);
-
-    while (rows.size() < numRows)
-    {
-        juce::String name;
-
-        for (int count = 1 + random.nextInt (3); --count >= 0;)
-            name << words[random.nextInt (words.size())] << ' ';
-
-        rows.push_back (name + juce::String (random.nextInt (100)));
-    }
+    for (auto& row : rows)
+        row = row.toUpperCase();
 
     return rows;
 }

@@ -98,6 +98,21 @@ SVGButton::SVGButton (std::unique_ptr<juce::Drawable>&& source)
     paintPressed = painterFor (&SVGButton::pressedDrawable);
 }
 
+void setUpCaptionButton (Button& button, const juce::String& caption, const ::State& state)
+{
+    auto painter = [&state, caption] (int slot)
+    {
+        return [&state, caption, slot] (juce::Graphics& g, Button& b)
+        {
+            paintBtn (g, b, state.local.theme.getColour (slot), caption, state);
+        };
+    };
+
+    button.paintNormal = painter (13);
+    button.paintHover = painter (14);
+    button.paintPressed = painter (15);
+}
+
 void updateButtonColors (SVGButton& button, const ::State& state)
 {
     if (button.drawable == nullptr)

@@ -67,6 +67,11 @@ void updateButtonColors (SVGButton& button, const ::State& state);
     caption in slot 11, centred and shortened with an ellipsis when too long. */
 void paintBtn (juce::Graphics& g, Button& button, juce::Colour fill, const juce::String& caption, const ::State& state);
 
+/** Gives button the captioned look of the bars and dialogs: theme slots 13,
+    14 and 15 (at rest, under the mouse, pressed), read when it paints, so a
+    theme change needs nothing more. */
+void setUpCaptionButton (Button& button, const juce::String& caption, const ::State& state);
+
 /** The same with an icon (a path around the origin, about one unit in size) in place of the caption. */
 void paintBtn (juce::Graphics& g, Button& button, juce::Colour fill, juce::Path icon, const ::State& state);
 } // namespace Components

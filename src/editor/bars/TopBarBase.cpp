@@ -13,17 +13,7 @@ TopBarBase::~TopBarBase() = default;
 
 void TopBarBase::setupBtn (Button& button, const juce::String& caption)
 {
-    auto painter = [this, caption] (int slot)
-    {
-        return [this, caption, slot] (juce::Graphics& g, Button& b)
-        {
-            paintBtn (g, b, colour (slot), caption, state);
-        };
-    };
-
-    button.paintNormal = painter (13);
-    button.paintHover = painter (14);
-    button.paintPressed = painter (15);
+    setUpCaptionButton (button, caption, state);
     addAndMakeVisible (button);
 }
 } // namespace Components
