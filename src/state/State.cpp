@@ -1,5 +1,6 @@
 #include "state/State.h"
 
+#include "model/BlockNames.h"
 #include "services/ArrangementHistory.h"
 #include "services/Callbacks.h"
 
@@ -84,25 +85,7 @@ BlockInfo State::getBlockInfoGUI (int index) const
 juce::StringArray State::getBlockNames() const
 {
     const auto& song = global->current;
-    std::array<int, Block::numTypes> occurrences {}, seen {};
-
-    for (const auto& block : song.blocks)
-        ++occurrences[static_cast<size_t> (block.type)];
-
-    juce::StringArray names;
-
-    for (const auto& block : song.blocks)
-    {
-        const auto t = static_cast<size_t> (block.type);
-        auto name = global->getBlockName (block.type, song.genre);
-
-        if (occurrences[t] > 1)
-            name << " " << ++seen[t];
-
-        names.add (name);
-    }
-
-    return names;
+    return numberedBlockNames (song.blocks, [&] (Block::Type type) { return global->getBlockName (type, song.genre); });
 }
 
 int State::getBlockBegin (int index) const
