@@ -1,0 +1,160 @@
+#include "model/Arrangement.h"
+#include "model/ArrangementXml.h"
+#include "services/GuideTrack.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Run
+{
+    int status = -1;
+    juce::String out, err;
+};
+
+// stdout and stderr come from two runs: the framework reads one or the other.
+Run runTool (const juce::StringArray& arguments, const juce::File& folder)
+{
+    Run result;
+    juce::StringArray command { VELARIN_EXPORT_TOOL };
+    command.addArray (arguments);
+
+    // Relative paths are read from the working folder of the tool.
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    folder.setAsCurrentWorkingDirectory();
+
+    for (auto channel : { juce::ChildProcess::wantStdOut, juce::ChildProcess::wantStdErr })
+    {
+        juce::ChildProcess process;
+
+        if (! process.start (command, channel))
+            break;
+
+        const auto text = process.readAllProcessOutput();
+        process.waitForProcessToFinish (30000);
+        result.status = static_cast<int> (process.getExitCode());
+        (channel == juce::ChildProcess::wantStdOut ? result.out : result.err) = text;
+    }
+
+    previous.setAsCurrentWorkingDirectory();
+    return result;
+}
+
+class ExportToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("export-tool-test");
+        folder.deleteRecursively();
+        folder.createDirectory();
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    static Arrangement song()
+    {
+        Arrangement a ("Tool Song", Genre::EDMHouseElectronic,
+                       { Block::Type::Intro, Block::Type::Chorus, Block::Type::Verse, Block::Type::Chorus },
+                       std::vector<Length> (Block::numTypes, Length::Two));
+        a.blocks[1].height = { 7, 1 };
+        return a;
+    }
+
+    static juce::String key() { return song().encryptRAW (Arrangement::ownUserName); }
+
+    juce::File folder;
+};
+} // namespace
+
+TEST_F (ExportToolTest, GuideFilesAreThoseOfTheGuideButton)
+{
+    const auto a = song();
+    const juce::StringArray names { "Intro", "Drop 1", "Build", "Drop 2" };
+
+    struct Case { const char* style; const char* bpm; const char* rate; double expectedBpm, expectedRate; };
+
+    for (const auto& c : { Case { "midi1", nullptr, nullptr, 120.0, 48000.0 }, Case { "midi2", "90", "44100", 90.0, 44100.0 },
+                           Case { "wav1", nullptr, nullptr, 120.0, 48000.0 }, Case { "wav2", "97.5", "22050", 97.5, 22050.0 } })
+    {
+        SCOPED_TRACE (c.style);
+        juce::StringArray args { "guide", "--key", key(), "--style", c.style, "--out", "out/guide file" };
+
+        if (c.bpm != nullptr)
+            args.addArray (juce::StringArray { "--bpm", c.bpm, "--rate", c.rate });
+
+        folder.getChildFile ("out").createDirectory();
+        const auto run = runTool (args, folder);
+        ASSERT_EQ (run.status, 0) << run.err;
+
+        GuideTrack::Style style;
+        ASSERT_TRUE (GuideTrack::styleFromText (c.style, style));
+        const auto expected = folder.getChildFile ("expected");
+        ASSERT_TRUE (GuideTrack::writeFile (expected, a, style, c.expectedBpm, c.expectedRate, names, "guide file"));
+
+        juce::MemoryBlock written, wanted;
+        ASSERT_TRUE (folder.getChildFile ("out/guide file").loadFileAsData (written));
+        ASSERT_TRUE (expected.loadFileAsData (wanted));
+        EXPECT_TRUE (written == wanted);
+    }
+}
+
+TEST_F (ExportToolTest, XmlAndKeyGoBothWays)
+{
+    const auto a = song();
+    const auto xml = runTool ({ "xml", "--key", key(), "--bpm", "128" }, folder);
+    ASSERT_EQ (xml.status, 0) << xml.err;
+    EXPECT_EQ (xml.out.trim(), ArrangementXml::write (a, 128.0, { "Intro", "Drop 1", "Build", "Drop 2" }).trim());
+
+    ASSERT_TRUE (folder.getChildFile ("song.xml").replaceWithText (xml.out));
+    const auto back = runTool ({ "key", "--xml", "song.xml" }, folder);
+    ASSERT_EQ (back.status, 0) << back.err;
+
+    auto decoded = Arrangements::getEmptyArrangement (Genre::PopRockDisco);
+    ASSERT_EQ (decoded.decrypt (EncryptedArrangement (back.out.trim())), 0);
+    EXPECT_EQ (decoded.name, a.name);
+    EXPECT_EQ (decoded.genre, a.genre);
+    EXPECT_EQ (decoded.blocks, a.blocks);
+    EXPECT_EQ (decoded.lengths, a.lengths);
+}
+
+TEST_F (ExportToolTest, FailuresSayWhatWentWrongAndWriteNothing)
+{
+    ASSERT_TRUE (folder.getChildFile ("not.xml").replaceWithText ("<Arrangement Genre=\"Polka\"/>"));
+    ASSERT_TRUE (folder.getChildFile ("a folder").createDirectory());
+
+    struct Case { juce::StringArray args; const char* says; };
+
+    const std::vector<Case> cases {
+        { { "guide", "--key", "no key", "--style", "wav1", "--out", "t.wav" }, "not a valid share key" },
+        { { "guide", "--key", key(), "--style", "wav3", "--out", "t.wav" }, "unknown style" },
+        { { "guide", "--key", key(), "--style", "wav1", "--bpm", "fast", "--out", "t.wav" }, "--bpm must be a number" },
+        { { "guide", "--key", key(), "--style", "wav1", "--bpm", "400", "--out", "t.wav" }, "--bpm must be a number" },
+        { { "guide", "--key", key(), "--style", "wav1", "--rate", "-48000", "--out", "t.wav" }, "--rate must be a number" },
+        { { "guide", "--key", key(), "--style", "midi1", "--out", "missing/t.mid" }, "could not write" },
+        { { "guide", "--key", key(), "--style", "midi1", "--out", "a folder" }, "could not write" },
+        { { "guide", "--key", key(), "--style", "midi1" }, "missing --out" },
+        { { "guide", "--key", key(), "--style", "midi1", "--out" }, "missing value after --out" },
+        { { "guide", "--kee", key(), "--style", "midi1", "--out", "t.mid" }, "unknown option" },
+        { { "xml", "--key", "Song$Velarin$zz$" }, "not a valid share key" },
+        { { "key", "--xml", "absent.xml" }, "could not read" },
+        { { "key", "--xml", "not.xml" }, "does not hold a valid arrangement" },
+        { { "picture" }, "picture export is not available yet" },
+        { { "draw" }, "unknown command" },
+        { {}, "no command" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto run = runTool (c.args, folder);
+        EXPECT_EQ (run.status, 1);
+        EXPECT_TRUE (run.err.contains (c.says)) << run.err;
+        EXPECT_EQ (juce::StringArray::fromLines (run.err.trimEnd()).size(), 1);
+        EXPECT_TRUE (run.out.isEmpty()) << run.out;
+    }
+
+    // Nothing but the two prepared entries is left behind, not even a temporary file.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+}
