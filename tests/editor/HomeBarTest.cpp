@@ -615,7 +615,8 @@ TEST_F (HomeBarTest, TheGuideButtonExportsOnAPressAndOffersItsStylesOnAMenuClick
         EXPECT_FALSE (state->local.popupOpen);
     }
 
-    EXPECT_EQ (outline (shownMenus[0]), juce::StringArray ({ "Midi Filled (ticked)", "Midi Outline", "Audio Full", "Audio Half" }));
+    EXPECT_EQ (outline (shownMenus[0]), juce::StringArray ({ "Midi Filled (ticked)", "Midi Outline", "Audio Full", "Audio Half", "-",
+                                                             "Save Guide Track...", "Reveal (off)" }));
     EXPECT_EQ (bar->guideButton.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
 
     const juce::StringArray values { "midi1", "midi2", "wav1", "wav2" };

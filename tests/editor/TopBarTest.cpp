@@ -1,5 +1,6 @@
 #include "editor/bars/TopBar.h"
 #include "plugin/DawInfo.h"
+#include "services/CacheFile.h"
 
 #include "MouseEvents.h"
 #include "support/ColourChecks.h"
@@ -200,6 +201,68 @@ TEST_F (TopBarTest, HintShowsOverThePageBarsAndGoes)
 
     bar->hint.hide();
     EXPECT_FALSE (bar->hint.isVisible());
+}
+
+TEST_F (TopBarTest, TheHomeBarsHintsShowOnTheHint)
+{
+    bar->setSize (800, 40);
+    bar->homeBar.showHint ("Nothing written");
+
+    EXPECT_TRUE (bar->hint.isVisible());
+    EXPECT_EQ (bar->hint.getText(), "Nothing written");
+}
+
+TEST_F (TopBarBaseTest, DragMidiFileWritesTheSequenceInTicksIntoTheCacheAndDragsOnlyAWrittenFile)
+{
+    ConfirmationWindow confirmation (*state);
+    DawInfo dawInfo;
+    PageBar pageBar (*state, confirmation, dawInfo);
+    std::vector<juce::StringArray> drags;
+    pageBar.dragFiles = [&] (const juce::StringArray& files) { drags.push_back (files); };
+
+    // A chord of three notes at 2.5 bars and a high note after it.
+    juce::MidiMessageSequence sequence;
+
+    for (const auto note : { 60, 64, 67 })
+    {
+        sequence.addEvent (juce::MidiMessage::noteOn (1, note, juce::uint8 (127)).withTimeStamp (2.5));
+        sequence.addEvent (juce::MidiMessage::noteOff (1, note, juce::uint8 (127)).withTimeStamp (3.0));
+    }
+
+    sequence.addEvent (juce::MidiMessage::noteOn (1, 84, juce::uint8 (127)).withTimeStamp (3.0));
+    sequence.addEvent (juce::MidiMessage::noteOff (1, 84, juce::uint8 (127)).withTimeStamp (3.25));
+
+    ASSERT_TRUE (pageBar.dragMidiFile (sequence, "Song Notes", false));
+
+    const auto file = Cache::getDirectory().getChildFile ("Song Notes.mid");
+    ASSERT_EQ (drags.size(), 1u);
+    EXPECT_EQ (drags[0], juce::StringArray (file.getFullPathName()));
+
+    juce::MidiFile midi;
+    juce::FileInputStream in (file);
+    ASSERT_TRUE (midi.readFrom (in));
+    EXPECT_EQ (midi.getTimeFormat(), 960);
+    ASSERT_EQ (midi.getNumTracks(), 1);
+
+    juce::StringArray events;
+
+    for (const auto* event : *midi.getTrack (0))
+    {
+        const auto& m = event->message;
+
+        if (m.isTrackNameEvent())
+            events.add ("name " + m.getTextFromTextMetaEvent() + " @" + juce::String (m.getTimeStamp()));
+        else if (m.isNoteOn())
+            events.add ("on " + juce::String (m.getNoteNumber()) + " @" + juce::String (m.getTimeStamp()));
+    }
+
+    EXPECT_EQ (events, juce::StringArray ({ "name Song Notes @0", "on 60 @9600", "on 64 @9600", "on 67 @9600", "on 84 @11520" }));
+
+    // A folder with contents stands where the file would go: no file, no drag.
+    const auto blocker = Cache::getDirectory().getChildFile ("Blocked.mid");
+    ASSERT_TRUE (blocker.getChildFile ("inside").create().wasOk());
+    EXPECT_FALSE (pageBar.dragMidiFile (sequence, "Blocked", false));
+    EXPECT_EQ (drags.size(), 1u);
 }
 
 TEST_F (TopBarBaseTest, SetupBtnPaintsTheCaptionInTheThemeOfThePaintMoment)

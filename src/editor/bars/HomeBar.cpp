@@ -80,14 +80,7 @@ HomeBar::HomeBar (State& stateToUse, ConfirmationWindow& confirmationWindowToUse
     genreBox.getItemText = [] (int i) { return isValidGenre (i) ? juce::String (genreNames[static_cast<Genre> (i)]) : juce::String(); };
     genreBox.onChange = [this] { changeGenre(); };
 
-    guideButton.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    guideButton.onClick = [this]
-    {
-        if (exportGuideTrack)
-            exportGuideTrack();
-    };
-    guideButton.onRightClick = [this] { showGuideMenu(); };
-
+    setUpGuideButton();
     receiveUpdate();
     setupCallbacks();
 }

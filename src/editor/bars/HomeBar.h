@@ -4,6 +4,7 @@
 #include "editor/bars/TopBarBase.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Components
@@ -49,9 +50,26 @@ public:
     juce::PopupMenu createArrangementMenu();
     void showArrangementMenu();
 
-    /** The guide-track style menu, as a right click on the guide button shows it. */
+    /** The guide-track menu, as a right click on the guide button shows it:
+        the styles, then saving the guide track to a file of the user's choice
+        and revealing the last guide file. */
     juce::PopupMenu createGuideMenu();
     void showGuideMenu();
+
+    /** A plain press on the guide button: the current arrangement, in the
+        style of the "guide" setting, written into the cache folder and
+        dragged into the host; a hint instead when it could not be written. */
+    void exportAndDragGuideTrack();
+
+    /** Asks where to save the guide track (proposing the music folder and the
+        name of an export made now) and writes it there whole, or not at all. */
+    void saveGuideTrack();
+
+    /** Shows the last guide file in the system's file browser. */
+    void revealGuideTrack();
+
+    /** The guide file this bar last exported or saved, while it still exists. */
+    juce::File lastGuideFile() const;
 
     // The arrangement menu's flows.
     void saveCurrent();
@@ -71,6 +89,9 @@ public:
     /** The menu's texts, and what the guide style menu writes into "guide". */
     static constexpr const char* unsavedChangesMessage = "Unsaved Changes Will Be Lost";
     static constexpr const char* emptyNameMessage = "Name cannot be empty!";
+    static constexpr const char* saveGuideItem = "Save Guide Track...";
+    static constexpr const char* revealGuideItem = "Reveal";
+    static constexpr const char* guideNotWrittenMessage = "The guide track could not be written";
     static const juce::StringArray guideStyles, guideStyleNames;
 
     /** Acts when pressed; a right click, or a click with Control held, is a menu click. */
@@ -86,10 +107,20 @@ public:
     GuideButton guideButton;
     std::vector<EncryptedArrangement> rows;
 
-    /** What a plain press on the guide button does: turn the arrangement into
-        a guide track and drag it into the host. Empty until that export
-        exists; the style menu works without it. */
+    /** What a plain press on the guide button does; exportAndDragGuideTrack
+        unless replaced. */
     std::function<void()> exportGuideTrack;
+
+    /** Shows a short notice over the bar; the top bar connects its hint. */
+    std::function<void (const juce::String&)> showHint;
+
+    /** Asks the user for the file to save the guide track to, starting from
+        proposed; calls back with the chosen file, or an empty one when the
+        user cancelled. The default is an asynchronous save dialog. */
+    std::function<void (const juce::File& proposed, std::function<void (const juce::File&)> onChosen)> chooseGuideFile;
+
+    /** Shows a file in the system's file browser. */
+    std::function<void (const juce::File&)> revealFile;
 
     /** Replaces showing a menu (tests); the default shows it asynchronously. */
     std::function<void (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu;
@@ -119,6 +150,14 @@ private:
                      std::function<void (const juce::String&)> onName);
 
     void changed();
+
+    void hint (const juce::String& text);
+
+    /** The guide button's actions and the default hooks of its export. */
+    void setUpGuideButton();
+
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::File guideFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeBar)
 };

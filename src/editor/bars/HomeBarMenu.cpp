@@ -1,13 +1,9 @@
-// The home bar's menus: the "Arrangement" menu with its save, rename, new and
-// delete flows, and the guide button's style menu.
+// The home bar's "Arrangement" menu with its save, rename, new and delete flows.
 
 #include "editor/bars/HomeBar.h"
 
 namespace Components
 {
-const juce::StringArray HomeBar::guideStyles { "midi1", "midi2", "wav1", "wav2" };
-const juce::StringArray HomeBar::guideStyleNames { "Midi Filled", "Midi Outline", "Audio Full", "Audio Half" };
-
 void HomeBar::openMenu (juce::PopupMenu menu, juce::PopupMenu::Options options)
 {
     menu.setLookAndFeel (&getLookAndFeel());
@@ -49,26 +45,6 @@ juce::PopupMenu HomeBar::createArrangementMenu()
 void HomeBar::showArrangementMenu()
 {
     openMenu (createArrangementMenu(), juce::PopupMenu::Options().withTargetComponent (&arrangementButton));
-}
-
-juce::PopupMenu HomeBar::createGuideMenu()
-{
-    auto& global = state.global.get();
-    const auto current = global.getSetting (global.guide).toString();
-    juce::PopupMenu menu;
-
-    for (int i = 0; i < guideStyles.size(); ++i)
-    {
-        const auto value = guideStyles[i];
-        menu.addItem (guideStyleNames[i], true, current == value, [&global, value] { global.setSetting (global.guide, value); });
-    }
-
-    return menu;
-}
-
-void HomeBar::showGuideMenu()
-{
-    openMenu (createGuideMenu(), juce::PopupMenu::Options().withMousePosition());
 }
 
 //==============================================================================

@@ -15,6 +15,7 @@ TopBar::TopBar (State& stateToUse, ConfirmationWindow& confirmationWindow, DawIn
       logo (juce::Drawable::createFromImageData (BinaryData::logo_svg, static_cast<size_t> (BinaryData::logo_svgSize)))
 {
     menuContext.showHint = [this] (const juce::String& text) { hint.show (text); };
+    homeBar.showHint = [this] (const juce::String& text) { hint.show (text); };
     addAndMakeVisible (homeBar);
     addChildComponent (hint);
     setupCallbacks();

@@ -1,5 +1,8 @@
 #include "editor/bars/TopBarBase.h"
 
+#include "services/CacheFile.h"
+#include "services/MidiFileWriter.h"
+
 namespace Components
 {
 TopBarBase::TopBarBase (State& stateToUse, ConfirmationWindow& confirmationWindowToUse, DawInfo& dawInfoToUse)
@@ -7,6 +10,12 @@ TopBarBase::TopBarBase (State& stateToUse, ConfirmationWindow& confirmationWindo
       confirmationWindow (confirmationWindowToUse),
       dawInfo (dawInfoToUse)
 {
+    dragFiles = [this] (const juce::StringArray& files)
+    {
+        // The drag must come from the window under the mouse, which is the editor's.
+        if (juce::DragAndDropContainer::findParentDragContainerFor (this) != nullptr)
+            juce::DragAndDropContainer::performExternalDragDropOfFiles (files, true);
+    };
 }
 
 TopBarBase::~TopBarBase() = default;
@@ -15,5 +24,20 @@ void TopBarBase::setupBtn (Button& button, const juce::String& caption)
 {
     setUpCaptionButton (button, caption, state);
     addAndMakeVisible (button);
+}
+
+bool TopBarBase::dragMidiFile (juce::MidiMessageSequence& sequence, const juce::String& name, bool allowChords)
+{
+    // Nothing merges chords yet: no caller has asked for it.
+    jassert (! allowChords);
+    juce::ignoreUnused (allowChords);
+
+    const auto file = Cache::getDirectory().getChildFile (name + ".mid");
+
+    if (! MidiFileWriter::writeFile (file, sequence, name))
+        return false;
+
+    dragFiles ({ file.getFullPathName() });
+    return true;
 }
 } // namespace Components

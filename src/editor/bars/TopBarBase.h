@@ -5,11 +5,14 @@
 #include "editor/bars/ConfirmationWindow.h"
 #include "plugin/DawInfo.h"
 
+#include <functional>
+
 namespace Components
 {
 /** The common base of the page bars the top bar shows on its left (home,
     import, export): each knows the editor's dialog and the instance's
-    transport, and sets up its captioned buttons the same way. */
+    transport, sets up its captioned buttons the same way and hands files
+    to the host by dragging them out of the editor. */
 class TopBarBase : public VLComponent
 {
 public:
@@ -20,6 +23,17 @@ public:
         under the caption), read from the theme at each paint so that a theme
         change needs no set-up again; then shows it as a child of this bar. */
     void setupBtn (Button& button, const juce::String& caption);
+
+    /** Writes sequence (times in bars) as name + ".mid" into the cache folder,
+        with name as its track name, and drags that file into the host. Every
+        caller passes false for allowChords, which keeps every note as it is.
+        A file that could not be written is not dragged: the result is false. */
+    bool dragMidiFile (juce::MidiMessageSequence& sequence, const juce::String& name, bool allowChords);
+
+    /** Starts the external drag of files (full paths) from the editor, the
+        first drag container among this bar's parents; the host may move them.
+        Without such a parent it does nothing. Tests replace it. */
+    std::function<void (const juce::StringArray& files)> dragFiles;
 
     ConfirmationWindow& confirmationWindow;
     DawInfo& dawInfo;

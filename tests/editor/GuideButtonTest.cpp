@@ -1,0 +1,418 @@
+#include "editor/bars/HomeBar.h"
+
+#include "editor/LookAndFeel.h"
+#include "services/CacheFile.h"
+#include "services/GuideTrack.h"
+
+#include "MouseEvents.h"
+#include "support/StateFixture.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace Components;
+using GuideTrack::Style;
+
+namespace juce
+{
+inline void PrintTo (const String& s, std::ostream* os) { *os << s.quoted(); }
+inline void PrintTo (const File& f, std::ostream* os) { *os << f.getFullPathName().quoted(); }
+} // namespace juce
+
+namespace
+{
+juce::StringArray outline (const juce::PopupMenu& menu)
+{
+    juce::StringArray lines;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        lines.add (item.isSeparator ? juce::String ("-") : item.text + (item.isEnabled ? "" : " (off)") + (item.isTicked ? " (ticked)" : ""));
+    }
+
+    return lines;
+}
+
+/** What a guide file holds, read back as a host would read it. */
+struct Contents
+{
+    bool readable = false;
+    juce::String trackName;
+    int numNotes = 0;
+    double lastTick = 0.0;
+    double sampleRate = 0.0;
+    std::vector<float> samples;
+};
+
+Contents readMidi (const juce::File& file)
+{
+    Contents c;
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+
+    if (! in.openedOk() || ! midi.readFrom (in) || midi.getNumTracks() != 1)
+        return c;
+
+    c.readable = true;
+
+    for (const auto* event : *midi.getTrack (0))
+    {
+        const auto& m = event->message;
+
+        if (m.isTrackNameEvent())
+            c.trackName = m.getTextFromTextMetaEvent();
+        else if (m.isNoteOn())
+            ++c.numNotes;
+
+        c.lastTick = std::max (c.lastTick, m.getTimeStamp());
+    }
+
+    return c;
+}
+
+Contents readWav (const juce::File& file)
+{
+    Contents c;
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr || reader->numChannels != 1 || reader->bitsPerSample != 16)
+        return c;
+
+    c.readable = true;
+    c.sampleRate = reader->sampleRate;
+    juce::AudioBuffer<float> buffer (1, static_cast<int> (reader->lengthInSamples));
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
+    c.samples.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+    return c;
+}
+
+/** The home bar with every way out of the process (drag, dialog, file
+    browser, hint) replaced by a recorder. */
+class GuideButtonTest : public StateFixture
+{
+public:
+    void SetUp() override
+    {
+        StateFixture::SetUp();
+        lookAndFeel = std::make_unique<LookAndFeel> (*state);
+        root = std::make_unique<juce::Component>();
+        root->setLookAndFeel (lookAndFeel.get());
+        confirmation = std::make_unique<ConfirmationWindow> (*state);
+        bar = std::make_unique<HomeBar> (*state, *confirmation, dawInfo);
+        root->addAndMakeVisible (*bar);
+        bar->setBounds (0, 0, 1000, 40);
+
+        bar->showMenu = [this] (juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> done)
+        {
+            shownMenus.push_back (menu);
+            done (0);
+        };
+        bar->dragFiles = [this] (const juce::StringArray& files) { drags.push_back (files); };
+        bar->showHint = [this] (const juce::String& text) { hints.add (text); };
+        bar->chooseGuideFile = [this] (const juce::File& proposed, std::function<void (const juce::File&)> onChosen)
+        {
+            proposals.push_back (proposed);
+            answer = std::move (onChosen);
+        };
+        bar->revealFile = [this] (const juce::File& file) { revealed.push_back (file); };
+
+        // The tempo of the instance differs from the process's: the guide track follows the process.
+        dawInfo.globalInfo->bpm = 90.0;
+        dawInfo.bpm = 150.0;
+        dawInfo.sampleRate = 2000.0;
+    }
+
+    void TearDown() override
+    {
+        dawInfo.globalInfo->bpm = DawInfo::defaultBpm;
+        bar.reset();
+        confirmation.reset();
+        root.reset();
+        lookAndFeel.reset();
+        StateFixture::TearDown();
+    }
+
+    void setGuide (const juce::String& value) { state->global->setSetting (state->global->guide, value); }
+
+    void press()
+    {
+        const auto e = mouseEventOn (bar->guideButton, Mouse::left);
+        bar->guideButton.mouseDown (e);
+        bar->guideButton.mouseUp (e);
+    }
+
+    /** Chooses an item of the guide menu as the user does: a right click, then the item. */
+    void choose (const juce::String& text)
+    {
+        const auto e = mouseEventOn (bar->guideButton, Mouse::right);
+        bar->guideButton.mouseDown (e);
+        bar->guideButton.mouseUp (e);
+        ASSERT_FALSE (shownMenus.empty());
+
+        for (juce::PopupMenu::MenuItemIterator it (shownMenus.back()); it.next();)
+        {
+            if (it.getItem().text == text)
+            {
+                ASSERT_TRUE (it.getItem().isEnabled) << text;
+                it.getItem().action();
+                return;
+            }
+        }
+
+        FAIL() << "no item " << text;
+    }
+
+    juce::String lastItems() { return outline (bar->createGuideMenu()).joinIntoString ("|").fromLastOccurrenceOf ("-|", false, false); }
+
+    /** Checks that file holds the whole guide track of the current arrangement in style. */
+    void expectWholeTrack (const juce::File& file, Style style, const juce::String& trackName)
+    {
+        const auto& song = state->global->current;
+
+        if (GuideTrack::isMidi (style))
+        {
+            const auto c = readMidi (file);
+            ASSERT_TRUE (c.readable) << file.getFullPathName();
+            const auto expected = GuideTrack::createMidiSequence (song.blocks, song.lengths, style);
+            int notes = 0;
+
+            for (const auto* event : expected)
+                notes += event->message.isNoteOn() ? 1 : 0;
+
+            EXPECT_EQ (c.trackName, trackName);
+            EXPECT_EQ (c.numNotes, notes);
+            EXPECT_NEAR (c.lastTick, expected.getEndTime() * 3840.0, 1e-6);
+            return;
+        }
+
+        const auto c = readWav (file);
+        ASSERT_TRUE (c.readable) << file.getFullPathName();
+        EXPECT_EQ (c.sampleRate, 2000.0);
+        const auto expected = GuideTrack::renderAudio (song.blocks, song.lengths, style, 90.0, 2000.0);
+        ASSERT_EQ (c.samples.size(), static_cast<size_t> (expected.getNumSamples()));
+        ASSERT_GT (c.samples.size(), 0u);
+
+        for (size_t i = 0; i < c.samples.size(); ++i)
+            ASSERT_NEAR (c.samples[i], expected.getSample (0, static_cast<int> (i)), 1.0 / 16384.0) << "sample " << i;
+    }
+
+    DawInfo dawInfo;
+    std::unique_ptr<LookAndFeel> lookAndFeel;
+    std::unique_ptr<juce::Component> root;
+    std::unique_ptr<ConfirmationWindow> confirmation;
+    std::unique_ptr<HomeBar> bar;
+    std::vector<juce::PopupMenu> shownMenus;
+    std::vector<juce::StringArray> drags;
+    juce::StringArray hints;
+    std::vector<juce::File> proposals, revealed;
+    std::function<void (const juce::File&)> answer;
+};
+
+struct StyleCase
+{
+    const char* setting;
+    Style style;
+};
+
+const std::vector<StyleCase> styles {
+    { "midi1", Style::midiFilled }, { "midi2", Style::midiOutline }, { "wav1", Style::audioFull }, { "wav2", Style::audioHalf },
+};
+} // namespace
+
+//==============================================================================
+TEST_F (GuideButtonTest, APressWritesTheWholeTrackOfTheCurrentStyleIntoTheCacheAndDragsIt)
+{
+    for (const auto& c : styles)
+    {
+        SCOPED_TRACE (c.setting);
+        drags.clear();
+        setGuide (c.setting);
+        const auto before = juce::Time::getCurrentTime();
+
+        press();
+
+        ASSERT_EQ (drags.size(), 1u);
+        ASSERT_EQ (drags[0].size(), 1);
+        const juce::File file (drags[0][0]);
+        EXPECT_EQ (file.getParentDirectory(), Cache::getDirectory());
+        EXPECT_EQ (file.getFileExtension(), GuideTrack::extensionOf (c.style));
+
+        const auto name = file.getFileNameWithoutExtension();
+        EXPECT_TRUE (name == GuideTrack::fileName (before) || name == GuideTrack::fileName (juce::Time::getCurrentTime())) << name;
+        expectWholeTrack (file, c.style, name);
+        EXPECT_EQ (bar->lastGuideFile(), file);
+    }
+
+    // Each export empties the cache folder of the ones before.
+    EXPECT_EQ (Cache::getDirectory().findChildFiles (juce::File::findFiles, false, "*.mid;*.wav").size(), 1);
+    EXPECT_TRUE (hints.isEmpty());
+}
+
+TEST_F (GuideButtonTest, AGuideSettingThatNamesNoStyleExportsAndDragsNothing)
+{
+    setGuide ("midi3");
+    press();
+
+    EXPECT_TRUE (drags.empty());
+    EXPECT_TRUE (hints.isEmpty());
+    EXPECT_EQ (Cache::getDirectory().findChildFiles (juce::File::findFiles, false, "*.mid;*.wav").size(), 0);
+    EXPECT_EQ (lastItems(), "Save Guide Track... (off)|Reveal (off)");
+}
+
+TEST_F (GuideButtonTest, AFailedWriteShowsAHintAndStartsNoDrag)
+{
+    struct Case
+    {
+        const char* setting;
+        std::function<void()> spoil;
+    };
+
+    const std::vector<Case> cases {
+        // Far too long for a WAV file's 32-bit sizes.
+        { "wav1", [this] { dawInfo.sampleRate = 1.0e12; } },
+        // A folder of the file's name, for every second the export might take.
+        { "midi1", []
+          {
+              const auto now = juce::Time::getCurrentTime();
+
+              for (int s = 0; s < 30; ++s)
+              {
+                  const auto blocker = Cache::getDirectory().getChildFile (GuideTrack::fileName (now + juce::RelativeTime::seconds (s)) + ".mid");
+                  ASSERT_TRUE (blocker.getChildFile ("inside").create().wasOk());
+              }
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting);
+        hints.clear();
+        setGuide (c.setting);
+        c.spoil();
+
+        press();
+
+        EXPECT_TRUE (drags.empty());
+        EXPECT_EQ (hints, juce::StringArray (HomeBar::guideNotWrittenMessage));
+        EXPECT_EQ (bar->lastGuideFile(), juce::File());
+        EXPECT_EQ (Cache::getDirectory().findChildFiles (juce::File::findFiles, false, "*.mid;*.wav").size(), 0);
+    }
+}
+
+TEST_F (GuideButtonTest, TheMenuOffersSavingAfterTheStylesAndRevealOnlyWhileTheLastGuideFileExists)
+{
+    EXPECT_EQ (outline (bar->createGuideMenu()),
+               juce::StringArray ({ "Midi Filled (ticked)", "Midi Outline", "Audio Full", "Audio Half", "-", "Save Guide Track...", "Reveal (off)" }));
+
+    press();
+    ASSERT_EQ (drags.size(), 1u);
+    EXPECT_EQ (lastItems(), "Save Guide Track...|Reveal");
+
+    choose ("Reveal");
+    ASSERT_EQ (revealed.size(), 1u);
+    EXPECT_EQ (revealed[0], juce::File (drags[0][0]));
+
+    // A host allowed to move the dragged file took it away.
+    ASSERT_TRUE (juce::File (drags[0][0]).deleteFile());
+    EXPECT_EQ (lastItems(), "Save Guide Track...|Reveal (off)");
+    bar->revealGuideTrack();
+    EXPECT_EQ (revealed.size(), 1u);
+}
+
+TEST_F (GuideButtonTest, SavingProposesTheExportNameInTheMusicFolderAndWritesTheWholeTrackThere)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    ASSERT_FALSE (music.exists());
+    const auto target = home.getChildFile ("Saved");
+    ASSERT_TRUE (target.createDirectory().wasOk());
+
+    struct Case
+    {
+        StyleCase style;
+        bool musicFolderExists;
+        juce::File expectedFolder;
+    };
+
+    const std::vector<Case> cases {
+        { styles[0], false, home },
+        { styles[1], true, music },
+        { styles[2], true, music },
+        { styles[3], false, home },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.style.setting);
+        setGuide (c.style.setting);
+
+        if (c.musicFolderExists)
+            ASSERT_TRUE (music.createDirectory().wasOk());
+        else
+            ASSERT_TRUE (music.deleteRecursively());
+
+        proposals.clear();
+        const auto before = juce::Time::getCurrentTime();
+        choose (HomeBar::saveGuideItem);
+        const auto after = juce::Time::getCurrentTime();
+
+        ASSERT_EQ (proposals.size(), 1u);
+        const auto extension = GuideTrack::extensionOf (c.style.style);
+        EXPECT_EQ (proposals[0].getParentDirectory(), c.expectedFolder);
+        EXPECT_TRUE (proposals[0].getFileName() == GuideTrack::fileName (before) + extension
+                     || proposals[0].getFileName() == GuideTrack::fileName (after) + extension) << proposals[0].getFileName();
+
+        // Cancelling writes nothing.
+        const auto filesBefore = target.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+        answer (juce::File());
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), filesBefore);
+
+        const auto chosen = target.getChildFile (juce::String ("My Song ") + c.style.setting + extension);
+        answer (chosen);
+
+        expectWholeTrack (chosen, c.style.style, chosen.getFileNameWithoutExtension());
+        EXPECT_EQ (bar->lastGuideFile(), chosen);
+        EXPECT_EQ (lastItems(), "Save Guide Track...|Reveal");
+    }
+
+    // Only the chosen files: nothing half-written is left beside them.
+    EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 4);
+    EXPECT_TRUE (drags.empty());
+    EXPECT_TRUE (hints.isEmpty());
+    music.deleteRecursively();
+    target.deleteRecursively();
+}
+
+TEST_F (GuideButtonTest, ASaveThatCannotBeWrittenShowsAHintAndKeepsTheLastGuideFile)
+{
+    press();
+    ASSERT_EQ (drags.size(), 1u);
+    const juce::File exported (drags[0][0]);
+
+    choose (HomeBar::saveGuideItem);
+    ASSERT_TRUE (answer != nullptr);
+
+    // A folder with contents stands where the file would go.
+    const auto blocker = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Taken.mid");
+    ASSERT_TRUE (blocker.getChildFile ("inside").create().wasOk());
+    answer (blocker);
+
+    EXPECT_EQ (hints, juce::StringArray (HomeBar::guideNotWrittenMessage));
+    EXPECT_TRUE (blocker.getChildFile ("inside").existsAsFile());
+    EXPECT_EQ (bar->lastGuideFile(), exported);
+    blocker.deleteRecursively();
+}
+
+TEST_F (GuideButtonTest, AnAnswerAfterTheBarHasGoneIsIgnored)
+{
+    choose (HomeBar::saveGuideItem);
+    ASSERT_TRUE (answer != nullptr);
+    const auto chosen = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Late.mid");
+
+    bar.reset();
+    answer (chosen);
+
+    EXPECT_FALSE (chosen.exists());
+}
