@@ -19,12 +19,16 @@ MainWindow::MainWindow (State& stateToUse, DawInfo& info, ConfirmationWindow& wi
       blockRow (*this, flexBox),
       muteCurtain (stateToUse),
       positionMarker (info),
+      importWindow (stateToUse),
+      exportWindow (stateToUse),
       dawInfo (info),
       confirmationWindow (window)
 {
     addAndMakeVisible (blockRow);
     addAndMakeVisible (muteCurtain);
     addAndMakeVisible (positionMarker);
+    addChildComponent (exportWindow);
+    addChildComponent (importWindow);
     setupCallbacks();
     receiveUpdate();
 }
@@ -42,6 +46,8 @@ void MainWindow::receiveUpdate()
     muteCurtain.toFront (false);
     positionMarker.totalBars = state.global->current.totalBars();
     positionMarker.toFront (false);
+    exportWindow.toFront (false);
+    importWindow.toFront (false);
     resized();
 }
 
@@ -51,6 +57,8 @@ void MainWindow::resized()
     blockRow.setBounds (area);
     muteCurtain.setBounds (area);
     positionMarker.setBounds (area);
+    exportWindow.setBounds (area);
+    importWindow.setBounds (area);
 }
 
 void MainWindow::paint (juce::Graphics& g)
@@ -74,7 +82,7 @@ void MainWindow::paintOverChildren (juce::Graphics& g)
 {
     const auto trackName = dawInfo.getTrackName();
 
-    if (trackName.isEmpty() || state.local.collapsed || ! liveView)
+    if (trackName.isEmpty() || state.local.collapsed || ! liveView || importWindow.isVisible() || exportWindow.isVisible())
         return;
 
     const auto s = scale();

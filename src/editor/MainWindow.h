@@ -6,6 +6,10 @@
 #include "editor/PositionMarker.h"
 #include "editor/VLComponent.h"
 #include "editor/bars/ConfirmationWindow.h"
+#include "editor/bars/ExportBar.h"
+#include "editor/bars/ExportWindow.h"
+#include "editor/bars/ImportBar.h"
+#include "editor/bars/ImportWindow.h"
 #include "plugin/DawInfo.h"
 
 namespace Components
@@ -42,6 +46,19 @@ public:
         own state is as it was afterwards. */
     juce::Image getSnapshot();
 
+    /** The import page as it opens: no preview, an empty key field. */
+    void prepareImport (ImportBar& bar);
+
+    /** The export page as it opens: a fresh picture, the key and the user's name. */
+    void prepareExport (ExportBar& bar);
+
+    /** Shows the picture of the arrangement that text, as a share key, holds,
+        or nothing when it holds none. The current song is as it was afterwards. */
+    void previewImport (const juce::String& text);
+
+    /** Makes the import and export bars' fields and buttons act on the two pages. */
+    void connect (ImportBar& importBar, ExportBar& exportBar);
+
     static constexpr int snapshotWidth = 1070;
     static constexpr int snapshotHeight = 140;
     static constexpr int snapshotInset = 8;
@@ -50,6 +67,8 @@ public:
     DragDropContainer blockRow;
     MuteCurtain muteCurtain;
     PositionMarker positionMarker;
+    ImportWindow importWindow;
+    ExportWindow exportWindow;
     DawInfo& dawInfo;
     ConfirmationWindow& confirmationWindow;
     bool liveView = true;

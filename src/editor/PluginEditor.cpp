@@ -51,6 +51,20 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
     pages.add (Components::Pages::Page::home, rightBar);
     pages.addOverlay (aboutWindow);
 
+    using Page = Components::Pages::Page;
+    pages.add (Page::import, topBar.importBar);
+    pages.add (Page::import, mainWindow.importWindow);
+    pages.add (Page::share, topBar.exportBar);
+    pages.add (Page::share, mainWindow.exportWindow);
+    pages.onShow (Page::import, [this] { mainWindow.prepareImport (topBar.importBar); });
+    pages.onShow (Page::share, [this] { mainWindow.prepareExport (topBar.exportBar); });
+    mainWindow.connect (topBar.importBar, topBar.exportBar);
+
+    topBar.homeBar.importButton.onClick = [this] { pages.request (Page::import); };
+    topBar.homeBar.shareButton.onClick = [this] { pages.request (Page::share); };
+    topBar.importBar.homeButton.onClick = [this] { pages.request (Page::home); };
+    topBar.exportBar.homeButton.onClick = [this] { pages.request (Page::home); };
+
     setupCallbacks();
     processor.meterViewers.fetch_add (1);
 

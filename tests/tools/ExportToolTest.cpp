@@ -40,6 +40,23 @@ Run runTool (const juce::StringArray& arguments, const juce::File& folder)
     return result;
 }
 
+/** Width and height of a JPEG, from its frame header; {0, 0} when it is not one. */
+std::pair<int, int> jpegSize (const juce::MemoryBlock& jpeg)
+{
+    const auto* b = static_cast<const juce::uint8*> (jpeg.getData());
+    const auto n = jpeg.getSize();
+
+    if (n < 4 || b[0] != 0xff || b[1] != 0xd8)
+        return {};
+
+    // Segments follow the start marker, each with its length, until a frame header.
+    for (size_t i = 2; i + 9 < n && b[i] == 0xff; i += 2 + static_cast<size_t> ((b[i + 2] << 8) | b[i + 3]))
+        if (b[i + 1] == 0xc0 || b[i + 1] == 0xc2)
+            return { (b[i + 7] << 8) | b[i + 8], (b[i + 5] << 8) | b[i + 6] };
+
+    return {};
+}
+
 class ExportToolTest : public ::testing::Test
 {
 protected:
@@ -118,6 +135,25 @@ TEST_F (ExportToolTest, XmlAndKeyGoBothWays)
     EXPECT_EQ (decoded.lengths, a.lengths);
 }
 
+TEST_F (ExportToolTest, PicturesAreTheExportPagesJpeg)
+{
+    const auto plain = runTool ({ "picture", "--key", key(), "--out", "plain.jpg" }, folder);
+    ASSERT_EQ (plain.status, 0) << plain.err;
+    const auto signed_ = runTool ({ "picture", "--key", key(), "--user", "Ann 2", "--out", "signed.jpg" }, folder);
+    ASSERT_EQ (signed_.status, 0) << signed_.err;
+
+    for (const auto* name : { "plain.jpg", "signed.jpg" })
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (folder.getChildFile (name).loadFileAsData (bytes));
+        EXPECT_EQ (jpegSize (bytes), (std::pair<int, int> { 2140, 280 }));
+    }
+
+    // The user's text is written on the picture.
+    EXPECT_FALSE (folder.getChildFile ("plain.jpg").hasIdenticalContentTo (folder.getChildFile ("signed.jpg")));
+}
+
 TEST_F (ExportToolTest, FailuresSayWhatWentWrongAndWriteNothing)
 {
     ASSERT_TRUE (folder.getChildFile ("not.xml").replaceWithText ("<Arrangement Genre=\"Polka\"/>"));
@@ -139,7 +175,12 @@ TEST_F (ExportToolTest, FailuresSayWhatWentWrongAndWriteNothing)
         { { "xml", "--key", "Song$Velarin$zz$" }, "not a valid share key" },
         { { "key", "--xml", "absent.xml" }, "could not read" },
         { { "key", "--xml", "not.xml" }, "does not hold a valid arrangement" },
-        { { "picture" }, "picture export is not available yet" },
+        { { "picture", "--out", "p.jpg" }, "missing --key" },
+        { { "picture", "--key", "no key", "--out", "p.jpg" }, "not a valid share key" },
+        { { "picture", "--key", key(), "--out", "p.png" }, "must end in .jpg" },
+        { { "picture", "--key", key(), "--user", "Ann-Marie", "--out", "p.jpg" }, "--user takes at most 24" },
+        { { "picture", "--key", key(), "--user", "abcdefghijklmnopqrstuvwxy", "--out", "p.jpg" }, "--user takes at most 24" },
+        { { "picture", "--key", key(), "--out", "missing/p.jpg" }, "could not write" },
         { { "draw" }, "unknown command" },
         { {}, "no command" },
     };

@@ -3,17 +3,22 @@
 //     velarin-export guide --key KEY --style midi1|midi2|wav1|wav2 [--bpm 120] [--rate 48000] --out PATH
 //     velarin-export xml --key KEY [--bpm 120]
 //     velarin-export key --xml PATH
+//     velarin-export picture --key KEY [--user NAME] --out PATH.jpg
 //
 // "guide" writes the file the guide button writes for that arrangement, tempo
 // and sample rate; "xml" prints the XML form; "key" prints the share key of an
-// XML file. Every failure prints one line on stderr and exits with 1, leaving
+// XML file; "picture" writes the picture the export page shows and drags out,
+// with NAME as the user's name or comment. Every failure prints one line on stderr and exits with 1, leaving
 // nothing at the target path. It runs with a HOME of its own, so the user's
 // settings (user-defined block names included) never come into it.
 
+#include "editor/PluginEditor.h"
+#include "editor/bars/ExportBar.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementXml.h"
 #include "model/BlockNames.h"
 #include "plugin/DawInfo.h"
+#include "plugin/PluginProcessor.h"
 #include "services/GuideTrack.h"
 
 #include "PrivateHome.h"
@@ -82,6 +87,12 @@ public:
         }
 
         return value;
+    }
+
+    /** The value given for option, or fallback when it is absent. */
+    juce::String textOr (const juce::String& option, const juce::String& fallback) const
+    {
+        return values.containsKey (option) ? values[option] : fallback;
     }
 
     juce::String error;
@@ -191,6 +202,55 @@ int printKey (Options options)
     return 0;
 }
 
+int exportPicture (Options options)
+{
+    const auto key = options.text ("--key");
+    const auto out = options.text ("--out");
+    const auto user = options.textOr ("--user", {});
+
+    if (options.error.isNotEmpty())
+        return fail (options.error);
+
+    if (arrangementFromKey (*key) == nullptr)
+        return fail ("not a valid share key: " + key->quoted());
+
+    // The export page's name field takes no more than this.
+    if (user.length() > Components::ExportBar::maxNameLength || ! user.containsOnly (Encryption::BASE_TEXT))
+        return fail ("--user takes at most " + juce::String (Components::ExportBar::maxNameLength)
+                     + " letters, digits and spaces, not " + user.quoted());
+
+    auto target = fileFromArgument (*out);
+
+    if (! target.hasFileExtension ("jpg"))
+        return fail ("the picture is a JPEG: --out must end in .jpg, not " + out->quoted());
+
+    if (target.isDirectory())
+        return fail ("could not write " + target.getFullPathName() + ": it is a folder");
+
+    // The editor of an instance of our own, drawn off screen on its export page.
+    VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
+    auto& global = processor.state.global.get();
+
+    if (user.isNotEmpty())
+        global.setSetting (global.username, user);
+
+    global.fromKey (key->trim());
+
+    const std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+    auto* editor = dynamic_cast<VelarinAudioProcessorEditor*> (created.get());
+
+    if (editor == nullptr)
+        return fail ("could not draw the picture");
+
+    editor->pages.show (Components::Pages::Page::share);
+
+    if (! editor->mainWindow.exportWindow.exportImage (target))
+        return fail ("could not write " + target.getFullPathName());
+
+    std::cout << "wrote " << target.getFullPathName() << std::endl;
+    return 0;
+}
+
 int run (const juce::StringArray& args)
 {
     const auto command = args[0];
@@ -205,7 +265,7 @@ int run (const juce::StringArray& args)
         return printKey (Options (args, { "--xml" }));
 
     if (command == "picture")
-        return fail ("picture export is not available yet");
+        return exportPicture (Options (args, { "--key", "--user", "--out" }));
 
     return fail ((args.isEmpty() ? juce::String ("no command") : "unknown command " + command.quoted())
                  + "; " + usage);

@@ -9,6 +9,8 @@ TopBar::TopBar (State& stateToUse, ConfirmationWindow& confirmationWindow, DawIn
       showMenu ([] (juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> done)
                 { menu.showMenuAsync (options, std::move (done)); }),
       homeBar (stateToUse, confirmationWindow, dawInfo),
+      importBar (stateToUse, confirmationWindow, dawInfo),
+      exportBar (stateToUse, confirmationWindow, dawInfo),
       menuContext (stateToUse, dawInfo, aboutWindow, confirmationWindow),
       hint (stateToUse),
       aliveToken (std::make_shared<int> (0)),
@@ -17,6 +19,8 @@ TopBar::TopBar (State& stateToUse, ConfirmationWindow& confirmationWindow, DawIn
     menuContext.showHint = [this] (const juce::String& text) { hint.show (text); };
     homeBar.showHint = [this] (const juce::String& text) { hint.show (text); };
     addAndMakeVisible (homeBar);
+    addChildComponent (importBar);
+    addChildComponent (exportBar);
     addChildComponent (hint);
     setupCallbacks();
 }
@@ -45,6 +49,8 @@ void TopBar::resized()
     const auto logoWidth = juce::jmin (static_cast<int> (scale() * 150.0f), w);
     pageBars = { 0, 0, w - logoWidth, h };
     homeBar.setBounds (pageBars);
+    importBar.setBounds (pageBars);
+    exportBar.setBounds (pageBars);
     hint.setBounds (pageBars);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/bars/Hint.h"
+#include "editor/bars/ExportBar.h"
 #include "editor/bars/HomeBar.h"
+#include "editor/bars/ImportBar.h"
 #include "editor/bars/SettingsMenu.h"
 #include "editor/bars/TopBarBase.h"
 
@@ -44,6 +46,8 @@ public:
     std::function<void (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu;
 
     HomeBar homeBar;
+    ImportBar importBar;
+    ExportBar exportBar;
     SettingsMenu::Context menuContext;
     Hint hint;
 

@@ -1,0 +1,134 @@
+#include "editor/bars/ExportWindow.h"
+
+#include "editor/Fonts.h"
+#include "editor/bars/ArrangementPicture.h"
+#include "services/CacheFile.h"
+
+namespace Components
+{
+ExportWindow::ExportWindow (State& stateToUse)
+    : VLComponent (stateToUse),
+      dragOut ([this] (const juce::File& file)
+               {
+                   if (juce::DragAndDropContainer::findParentDragContainerFor (this) != nullptr)
+                       juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, true, this);
+               })
+{
+    setupCallbacks();
+}
+
+ExportWindow::~ExportWindow()
+{
+    stopTimer();
+}
+
+void ExportWindow::setupCallbacks()
+{
+}
+
+void ExportWindow::paintImage()
+{
+    picture = snapshot.isValid() ? snapshot.createCopy() : juce::Image();
+    auto& global = state.global.get();
+    ArrangementPicture::addTitles (picture, colour (3), global.getSetting (global.username).toString(), global.current.name);
+    resized();
+}
+
+bool ExportWindow::exportImage (juce::File& file)
+{
+    if (! picture.isValid())
+        return false;
+
+    return Cache::CacheFile::writeThroughTemporary (file, [this] (juce::OutputStream& stream)
+    {
+        return juce::JPEGImageFormat().writeImageToStream (picture, stream);
+    });
+}
+
+void ExportWindow::saveImageToFile()
+{
+    const auto proposed = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+                              .getChildFile (getKey())
+                              .withFileExtension ("jpg");
+
+    chooser = std::make_unique<juce::FileChooser> ("Save Arrangement Image As...", proposed, "*.jpg");
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [this] (const juce::FileChooser& fc) { imageFileChosen (fc.getResult()); });
+}
+
+void ExportWindow::imageFileChosen (juce::File file)
+{
+    // A cancelled dialog answers with no file at all.
+    if (file.getFullPathName().endsWith (".jpg"))
+        exportImage (file);
+}
+
+void ExportWindow::clearImageCache()
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (Cache::getDirectory(), false, "*.jpg", juce::File::findFiles))
+        entry.getFile().deleteFile();
+}
+
+juce::File ExportWindow::dragFile() const
+{
+    return Cache::getDirectory().getChildFile (getKey() + ".jpg");
+}
+
+void ExportWindow::mouseDown (const juce::MouseEvent& e)
+{
+    if (! area.contains (e.getPosition()))
+        return;
+
+    // Only the file of the latest drag is kept.
+    clearImageCache();
+    auto file = dragFile();
+
+    if (exportImage (file) && dragOut)
+        dragOut (file);
+}
+
+void ExportWindow::mouseUp (const juce::MouseEvent&)
+{
+    // The receiver of a drag copies the file after the drop; it may go later.
+    startTimer (cleanUpDelayMs);
+}
+
+void ExportWindow::timerCallback()
+{
+    clearImageCache();
+    stopTimer();
+}
+
+void ExportWindow::mouseMove (const juce::MouseEvent&) { repaint(); }
+void ExportWindow::mouseExit (const juce::MouseEvent&) { repaint(); }
+
+void ExportWindow::resized()
+{
+    area = ArrangementPicture::areaIn (getWidth(), getHeight(), picture);
+}
+
+void ExportWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (colour (0));
+
+    if (! picture.isValid())
+        return;
+
+    g.drawImage (picture, area.toFloat(), juce::RectanglePlacement::centred);
+
+    if (! area.contains (getMouseXYRelative()))
+        return;
+
+    const auto s = scale();
+    const auto font = Fonts::regular().withHeight (16.0f * s);
+    const auto bounds = area.toFloat();
+
+    g.setColour (colour (7));
+    g.drawRect (bounds, 1.5f * s);
+    g.setFont (font);
+    g.fillRect (bounds.getX(), bounds.getBottom() - 16.0f * s, std::ceil (font.getStringWidthFloat (dragCaption)), 16.0f * s);
+    g.setColour (colour (0));
+    g.drawText (dragCaption, bounds, juce::Justification::bottomLeft, true);
+}
+} // namespace Components

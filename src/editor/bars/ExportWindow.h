@@ -1,0 +1,70 @@
+#pragma once
+
+#include "editor/VLComponent.h"
+
+#include <functional>
+#include <memory>
+
+namespace Components
+{
+/** The export page over the main area: the picture of the arrangement, which
+    the user drags out of the plug-in as "<key>.jpg" or saves through a file
+    dialog. A dragged file waits in the cache folder until the receiver has
+    had time to take it. */
+class ExportWindow : public VLComponent,
+                     private juce::Timer
+{
+public:
+    explicit ExportWindow (State& stateToUse);
+    ~ExportWindow() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void setupCallbacks() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+
+    /** The picture: the snapshot with the logo, the "username" setting and the
+        arrangement's name on it. */
+    void paintImage();
+
+    /** Writes the picture to file as a JPEG, replacing it only when complete. */
+    bool exportImage (juce::File& file);
+
+    /** Asks asynchronously where to save the picture, proposing "<key>.jpg" on the desktop. */
+    void saveImageToFile();
+
+    /** What the save dialog does with its answer: a path ending in ".jpg" gets the picture. */
+    void imageFileChosen (juce::File file);
+
+    /** Deletes every ".jpg" file of the cache folder. */
+    static void clearImageCache();
+
+    /** The file a drag of the picture hands out. */
+    juce::File dragFile() const;
+
+    juce::Rectangle<int> getArea() const noexcept { return area; }
+    const juce::Image& getPicture() const noexcept { return picture; }
+    bool isCleanUpPending() const { return isTimerRunning(); }
+    void timerCallback() override;
+
+    static constexpr int cleanUpDelayMs = 15000;
+    static constexpr const char* dragCaption = " Drag and drop Arrangement as an Image!";
+
+    std::function<juce::String()> getKey = [] { return juce::String(); };
+    juce::Image snapshot;
+
+    /** Hands file to the system as an external drag; the default starts one
+        when this window lies inside the editor. */
+    std::function<void (const juce::File& file)> dragOut;
+
+private:
+    juce::Image picture;
+    juce::Rectangle<int> area;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportWindow)
+};
+} // namespace Components

@@ -1,0 +1,414 @@
+// The import and export pages as the editor shows them: page switching, the
+// key field with its preview and command words, paste of XML, the name
+// field, the picture and the files it leaves in the cache folder.
+
+#include "editor/Clipboard.h"
+#include "editor/PluginEditor.h"
+#include "model/ArrangementXml.h"
+#include "plugin/PluginProcessor.h"
+#include "services/CacheFile.h"
+#include "services/Callbacks.h"
+
+#include "MouseEvents.h"
+#include "support/StateFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Components;
+using Page = Pages::Page;
+using T = Block::Type;
+
+namespace juce
+{
+inline void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << r.toString(); }
+inline void PrintTo (const String& s, std::ostream* os) { *os << s.quoted(); }
+} // namespace juce
+
+namespace
+{
+class ImportExportTest : public FreshUserFolder
+{
+protected:
+    void SetUp() override
+    {
+        FreshUserFolder::SetUp();
+        processor = std::make_unique<VelarinAudioProcessor> (VelarinAudioProcessorEditor::create);
+        editor = editorFor (*processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        FreshUserFolder::TearDown();
+    }
+
+    static std::unique_ptr<VelarinAudioProcessorEditor> editorFor (VelarinAudioProcessor& p)
+    {
+        return std::unique_ptr<VelarinAudioProcessorEditor> (dynamic_cast<VelarinAudioProcessorEditor*> (p.createEditor()));
+    }
+
+    /** Lets the fields' change messages arrive. */
+    static void deliverMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+
+    /** Types text at the end of field, as the keyboard does (through its input filter). */
+    static void type (juce::TextEditor& field, const juce::String& text)
+    {
+        field.moveCaretToEnd (false);
+        field.insertTextAtCaret (text);
+        deliverMessages();
+    }
+
+    /** A key pressed in field; its actions arrive as messages too. */
+    static void press (juce::TextEditor& field, int keyCode)
+    {
+        field.keyPressed (juce::KeyPress (keyCode));
+        deliverMessages();
+    }
+
+    static void click (Button& button)
+    {
+        const auto e = mouseEventOn (button, Mouse::left);
+        button.mouseDown (e);
+        button.mouseUp (e);
+    }
+
+    static Arrangement importedSong()
+    {
+        return Arrangement ("Imported Song", Genre::Ambient, { T::Intro, T::Chorus, T::Outro },
+                            std::vector<Length> (Block::numTypes, Length::Four));
+    }
+
+    static juce::String importedKey() { return importedSong().encryptRAW ("Bob"); }
+
+    static juce::StringArray jpegsInCache()
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (Cache::getDirectory(), false, "*.jpg"))
+            names.add (entry.getFile().getFileName());
+
+        return names;
+    }
+
+    Global::State& global() { return processor->state.global.get(); }
+    ImportBar& importBar() { return editor->topBar.importBar; }
+    ExportBar& exportBar() { return editor->topBar.exportBar; }
+    ImportWindow& importWindow() { return editor->mainWindow.importWindow; }
+    ExportWindow& exportWindow() { return editor->mainWindow.exportWindow; }
+
+    std::unique_ptr<VelarinAudioProcessor> processor;
+    std::unique_ptr<VelarinAudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (ImportExportTest, ThePageButtonsSwitchThisEditorOrEveryEditor)
+{
+    VelarinAudioProcessor other { VelarinAudioProcessorEditor::create };
+    auto otherEditor = editorFor (other);
+
+    for (const bool sync : { true, false })
+    {
+        SCOPED_TRACE (sync ? "guisync on" : "guisync off");
+        global().settings.set (global().guisync, sync);
+        editor->pages.show (Page::home);
+        otherEditor->pages.show (Page::home);
+
+        click (editor->topBar.homeBar.importButton);
+        EXPECT_TRUE (importBar().isVisible() && importWindow().isVisible());
+        EXPECT_FALSE (editor->topBar.homeBar.isVisible() || exportBar().isVisible() || exportWindow().isVisible());
+        EXPECT_FALSE (editor->leftBar.isVisible() || editor->rightBar.isVisible());
+        EXPECT_EQ (otherEditor->pages.getCurrentPage(), sync ? Page::import : Page::home);
+
+        click (importBar().homeButton);
+        EXPECT_TRUE (editor->topBar.homeBar.isVisible() && editor->leftBar.isVisible() && editor->rightBar.isVisible());
+        EXPECT_FALSE (importBar().isVisible() || importWindow().isVisible());
+        EXPECT_EQ (otherEditor->pages.getCurrentPage(), Page::home);
+
+        click (editor->topBar.homeBar.shareButton);
+        EXPECT_TRUE (exportBar().isVisible() && exportWindow().isVisible());
+        EXPECT_FALSE (importBar().isVisible() || importWindow().isVisible() || editor->leftBar.isVisible());
+        EXPECT_EQ (otherEditor->pages.getCurrentPage(), sync ? Page::share : Page::home);
+
+        click (exportBar().homeButton);
+        EXPECT_EQ (editor->pages.getCurrentPage(), Page::home);
+        EXPECT_FALSE (exportBar().isVisible() || exportWindow().isVisible());
+        EXPECT_EQ (otherEditor->pages.getCurrentPage(), Page::home);
+    }
+}
+
+TEST_F (ImportExportTest, TheExportPageShowsTheKeyTheNameAndThePicture)
+{
+    global().settings.set (global().username, "Ann");
+    editor->pages.show (Page::share);
+
+    EXPECT_EQ (exportBar().keyDisplay.getText(), global().toKey());
+    EXPECT_TRUE (global().toKey().isNotEmpty());
+    EXPECT_EQ (exportBar().nameField.getText(), "Ann");
+
+    const auto& picture = exportWindow().getPicture();
+    EXPECT_EQ (picture.getWidth(), 2140);
+    EXPECT_EQ (picture.getHeight(), 280);
+
+    // Scaled to the window's height and centred across it.
+    const auto window = exportWindow().getLocalBounds();
+    const auto area = exportWindow().getArea();
+    EXPECT_EQ (area.getHeight(), window.getHeight());
+    EXPECT_EQ (area.getWidth(), window.getHeight() * 2140 / 280);
+    EXPECT_EQ (area.getX(), (window.getWidth() - area.getWidth()) / 2);
+
+    click (exportBar().copyButton);
+    EXPECT_EQ (Clipboard::paste(), global().toKey());
+}
+
+TEST_F (ImportExportTest, TheBarsLayOutTheirControlsFromTheRight)
+{
+    // The editor's default size: page bars of 920 × 40 at scale 1.
+    ASSERT_EQ (importBar().getLocalBounds(), juce::Rectangle<int> (0, 0, 920, 40));
+
+    EXPECT_EQ (importBar().homeButton.getBounds(), juce::Rectangle<int> (859, 8, 53, 24));
+    EXPECT_EQ (importBar().keyField.getBounds(), juce::Rectangle<int> (0, 8, 544, 24));
+    EXPECT_EQ (importBar().pasteButton.getBounds(), juce::Rectangle<int> (552, 8, 53, 24));
+    EXPECT_EQ (importBar().confirmButton.getBounds(), juce::Rectangle<int> (777, 8, 66, 24));
+
+    EXPECT_EQ (exportBar().homeButton.getBounds(), juce::Rectangle<int> (859, 8, 53, 24));
+    EXPECT_EQ (exportBar().nameField.getBounds(), juce::Rectangle<int> (0, 8, 240, 24));
+    EXPECT_EQ (exportBar().keyDisplay.getBounds(), juce::Rectangle<int> (256, 8, 288, 24));
+    EXPECT_EQ (exportBar().copyButton.getBounds(), juce::Rectangle<int> (552, 8, 45, 24));
+    EXPECT_EQ (exportBar().saveImageButton.getBounds(), juce::Rectangle<int> (753, 8, 90, 24));
+}
+
+TEST_F (ImportExportTest, AValidKeyPreviewsWithoutChangingTheSongUntilConfirmed)
+{
+    // A song with an edit not yet saved, and its history.
+    processor->state.insertBlock (T::Bridge, 0);
+    auto& song = global().current;
+    const auto before = song.encryptRAW (Arrangement::ownUserName);
+    ASSERT_TRUE (song.modified && processor->state.canUndo());
+
+    editor->pages.show (Page::import);
+    type (importBar().keyField, importedKey());
+
+    EXPECT_TRUE (importWindow().getPreview().isValid());
+    EXPECT_TRUE (importWindow().isVisible());
+    EXPECT_EQ (song.encryptRAW (Arrangement::ownUserName), before);
+    EXPECT_TRUE (song.modified);
+    EXPECT_TRUE (processor->state.canUndo());
+    EXPECT_EQ (editor->mainWindow.getNumItems(), static_cast<int> (song.blocks.size()));
+
+    // Return stores it in the library, loads it and goes home.
+    press (importBar().keyField, juce::KeyPress::returnKey);
+    EXPECT_EQ (song.name, "Imported Song");
+    EXPECT_EQ (song.userName, "Bob");
+    EXPECT_EQ (song.blocks.size(), 3u);
+    EXPECT_EQ (editor->pages.getCurrentPage(), Page::home);
+    EXPECT_TRUE (importBar().keyField.isEmpty());
+
+    // The same key again joins the library under the next number.
+    editor->pages.show (Page::import);
+    type (importBar().keyField, importedKey());
+    click (importBar().confirmButton);
+    EXPECT_EQ (song.name, "Imported Song (1)");
+}
+
+TEST_F (ImportExportTest, WhatIsNotAKeyShowsNoPreviewAndConfirmsAsInvalid)
+{
+    const auto before = global().toKey();
+    editor->pages.show (Page::import);
+
+    for (const auto* text : { "hello", "Demo$Velarin$aBRl-M2DRY4$", "My_Song$Other$pMgeltugnf85$" })
+    {
+        SCOPED_TRACE (text);
+        type (importBar().keyField, text);
+        EXPECT_FALSE (importWindow().getPreview().isValid());
+
+        click (importBar().confirmButton);
+        EXPECT_EQ (importBar().getHint(), juce::String (ImportBar::invalidKeyHint));
+        EXPECT_EQ (global().toKey(), before);
+        EXPECT_EQ (editor->pages.getCurrentPage(), Page::import);
+    }
+
+    // Typed keys are taken as they are: a trailing space makes one invalid.
+    type (importBar().keyField, importedKey() + " ");
+    click (importBar().confirmButton);
+    EXPECT_EQ (importBar().getHint(), juce::String (ImportBar::invalidKeyHint));
+    EXPECT_EQ (global().toKey(), before);
+}
+
+TEST_F (ImportExportTest, ADroppedPictureNameIsReadAsItsKey)
+{
+    editor->pages.show (Page::import);
+    type (importBar().keyField, importedKey() + ".jpg");
+
+    EXPECT_EQ (importBar().keyField.getText(), importedKey());
+    EXPECT_TRUE (importWindow().getPreview().isValid());
+
+    // Leaving and coming back starts empty.
+    editor->pages.show (Page::home);
+    editor->pages.show (Page::import);
+    EXPECT_TRUE (importBar().keyField.isEmpty());
+    EXPECT_FALSE (importWindow().getPreview().isValid());
+}
+
+TEST_F (ImportExportTest, PasteTurnsAnXmlArrangementIntoItsKey)
+{
+    editor->pages.show (Page::import);
+    const auto song = importedSong();
+
+    struct Case { juce::String clipboard, field; };
+
+    for (const auto& c : { Case { ArrangementXml::write (song, 120.0, {}), ArrangementXml::toKeyFieldText (ArrangementXml::write (song, 120.0, {})) },
+                           Case { importedKey() + "\r\n", importedKey() },
+                           Case { "  just words ", "just words" } })
+    {
+        SCOPED_TRACE (c.clipboard);
+        Clipboard::copy (c.clipboard);
+        click (importBar().pasteButton);
+        deliverMessages();
+        EXPECT_EQ (importBar().keyField.getText(), c.field);
+        EXPECT_EQ (importWindow().getPreview().isValid(), ! EncryptedArrangement (c.field).invalid);
+    }
+
+    // The XML's arrangement is the one the field now holds.
+    Arrangement read (Arrangements::getEmptyArrangement (Genre::PopRockDisco));
+    ASSERT_EQ (read.decrypt (EncryptedArrangement (ArrangementXml::toKeyFieldText (ArrangementXml::write (song, 120.0, {})))), 0);
+    EXPECT_EQ (read.name, song.name);
+    EXPECT_EQ (read.blocks.size(), song.blocks.size());
+}
+
+TEST_F (ImportExportTest, CommandWordsSwitchTheThemeAndTheDeveloperMode)
+{
+    const auto modern = Themes::Modern().getColour (13), normal = Themes::Normal().getColour (13);
+    ASSERT_NE (modern, normal);
+    const auto before = global().toKey();
+    editor->pages.show (Page::import);
+
+    struct Case { const char* word; juce::Colour theme; bool devmode; };
+
+    for (const auto& c : { Case { "plovek", modern, false }, Case { "Reset", normal, false }, Case { "PLOVEK", modern, false },
+                           Case { "normal", normal, false }, Case { "quibble", normal, true }, Case { "Quibble", normal, false } })
+    {
+        SCOPED_TRACE (c.word);
+        importBar().setHint (ImportBar::initialHint);
+        type (importBar().keyField, c.word);
+        press (importBar().keyField, juce::KeyPress::returnKey);
+
+        EXPECT_TRUE (importBar().keyField.isEmpty());
+        EXPECT_EQ (importBar().getHint(), juce::String (ImportBar::commandHint));
+        EXPECT_EQ (processor->state.local.theme.getColour (13), c.theme);
+        EXPECT_EQ (static_cast<bool> (global().getSetting (global().devmode)), c.devmode);
+        EXPECT_EQ (global().toKey(), before);
+    }
+
+    // Escape empties the field and changes nothing.
+    type (importBar().keyField, "plovek");
+    press (importBar().keyField, juce::KeyPress::escapeKey);
+    EXPECT_TRUE (importBar().keyField.isEmpty());
+    EXPECT_EQ (processor->state.local.theme.getColour (13), normal);
+}
+
+TEST_F (ImportExportTest, TheNameFieldTakesOnlyWhatAKeyCarriesWhole)
+{
+    editor->pages.show (Page::share);
+    auto& field = exportBar().nameField;
+
+    struct Case { const char* typed; const char* kept; };
+
+    for (const auto& c : { Case { "Ann-Marie!", "AnnMarie" }, Case { "x y z", "x y z" },
+                           Case { "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwx" } })
+    {
+        SCOPED_TRACE (c.typed);
+        field.clear();
+        deliverMessages();
+        type (field, c.typed);
+        EXPECT_EQ (field.getText(), c.kept);
+        EXPECT_EQ (global().getSetting (global().username).toString(), c.kept);
+        EXPECT_EQ (exportBar().keyDisplay.getText(), global().toKey());
+    }
+
+    // A name so long that the key has room for a few characters of the user's text.
+    const auto base = Arrangement ("", Genre::PopRockDisco, { T::Verse }, std::vector<Length> (Block::numTypes, Length::Eight));
+    const auto room = 12;
+    const auto nameLength = Encryption::maxKeyLength - room - base.encryptRAW ({}).length();
+    const Arrangement longName (juce::String::repeatedString ("N", nameLength), Genre::PopRockDisco, { T::Verse },
+                                std::vector<Length> (Block::numTypes, Length::Eight));
+    processor->state.setArrangement (EncryptedArrangement (longName.encryptRAW ({})));
+    ASSERT_EQ (global().current.name.length(), nameLength);
+
+    field.clear();
+    deliverMessages();
+    type (field, "xxxxxxxxxxxxxxxxxxxxxxxx");
+    const auto kept = field.getText();
+    EXPECT_GT (kept.length(), 0);
+    EXPECT_LT (kept.length(), room);
+
+    type (field, "x");
+    EXPECT_EQ (field.getText(), kept);
+
+    const auto key = global().toKey();
+    EXPECT_LE (key.length(), Encryption::maxKeyLength);
+    const EncryptedArrangement parsed (key);
+    ASSERT_FALSE (parsed.invalid);
+    EXPECT_EQ (Encryption::fromSetToSet (parsed.parts[3], Encryption::BASE_10, Encryption::BASE_TEXT), kept);
+    EXPECT_EQ (parsed.parts[0], longName.name);
+}
+
+TEST_F (ImportExportTest, ADraggedPictureIsTheKeyNamedJpegAndGoesAfterFifteenSeconds)
+{
+    auto& window = exportWindow();
+    juce::Array<juce::File> dragged;
+    window.dragOut = [&] (const juce::File& file) { dragged.add (file); };
+
+    // With no picture yet a press starts nothing.
+    window.mouseDown (mouseEventOn (window, Mouse::left));
+    EXPECT_TRUE (dragged.isEmpty());
+
+    editor->pages.show (Page::share);
+    Cache::getDirectory().getChildFile ("older.jpg").replaceWithText ("x");
+    Cache::getDirectory().getChildFile ("keep.txt").replaceWithText ("x");
+
+    const auto e = mouseEventOn (window, Mouse::left);
+    window.mouseDown (e);
+    ASSERT_EQ (dragged.size(), 1);
+    EXPECT_EQ (dragged[0], Cache::getDirectory().getChildFile (global().toKey() + ".jpg"));
+    EXPECT_EQ (jpegsInCache(), juce::StringArray (global().toKey() + ".jpg"));
+
+    const auto written = juce::ImageFileFormat::loadFrom (dragged[0]);
+    EXPECT_EQ (written.getWidth(), 2140);
+    EXPECT_EQ (written.getHeight(), 280);
+
+    window.mouseUp (e);
+    EXPECT_TRUE (window.isCleanUpPending());
+    EXPECT_EQ (ExportWindow::cleanUpDelayMs, 15000);
+
+    window.timerCallback();
+    EXPECT_TRUE (jpegsInCache().isEmpty());
+    EXPECT_FALSE (window.isCleanUpPending());
+    EXPECT_TRUE (Cache::getDirectory().getChildFile ("keep.txt").existsAsFile());
+
+    // A press beside the picture starts nothing.
+    window.setBounds (window.getBounds().withWidth (window.getArea().getWidth() * 2));
+    window.mouseDown (mouseEventAt (window, { 2.0f, 2.0f }, Mouse::left));
+    EXPECT_EQ (dragged.size(), 1);
+}
+
+TEST_F (ImportExportTest, TheSaveDialogsAnswerWritesOnlyJpegPaths)
+{
+    editor->pages.show (Page::share);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velarin-save-test");
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    struct Case { const char* name; bool written; };
+
+    for (const auto& c : { Case { "song.jpg", true }, Case { "song.png", false }, Case { "song.JPG.txt", false } })
+    {
+        SCOPED_TRACE (c.name);
+        exportWindow().imageFileChosen (folder.getChildFile (c.name));
+        EXPECT_EQ (folder.getChildFile (c.name).existsAsFile(), c.written);
+    }
+
+    exportWindow().imageFileChosen ({});
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    folder.deleteRecursively();
+}
