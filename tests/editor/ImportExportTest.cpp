@@ -412,3 +412,44 @@ TEST_F (ImportExportTest, TheSaveDialogsAnswerWritesOnlyJpegPaths)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
     folder.deleteRecursively();
 }
+
+TEST_F (ImportExportTest, TheSavedPictureCanBeRevealedWhereNoDragIsTaken)
+{
+    editor->pages.show (Page::share);
+    auto& window = exportWindow();
+    juce::File revealed;
+    window.revealFile = [&revealed] (const juce::File& file) { revealed = file; };
+
+    const auto itemOf = [] (juce::PopupMenu& menu, const juce::String& text) -> const juce::PopupMenu::Item*
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text)
+                return &it.getItem();
+
+        return nullptr;
+    };
+
+    // Nothing saved yet: nothing to reveal.
+    auto before = window.createPictureMenu();
+    ASSERT_NE (itemOf (before, "Save Image..."), nullptr);
+    ASSERT_NE (itemOf (before, "Reveal"), nullptr);
+    EXPECT_FALSE (itemOf (before, "Reveal")->isEnabled);
+
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velarin-reveal-test.jpg");
+    file.deleteFile();
+    window.imageFileChosen (file);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (window.lastSavedImage(), file);
+
+    auto after = window.createPictureMenu();
+    const auto* reveal = itemOf (after, "Reveal");
+    ASSERT_NE (reveal, nullptr);
+    EXPECT_TRUE (reveal->isEnabled);
+    reveal->action();
+    EXPECT_EQ (revealed, file);
+
+    // A file moved away since is no longer offered.
+    file.deleteFile();
+    auto gone = window.createPictureMenu();
+    EXPECT_FALSE (itemOf (gone, "Reveal")->isEnabled);
+}

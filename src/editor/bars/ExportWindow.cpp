@@ -60,8 +60,23 @@ void ExportWindow::saveImageToFile()
 void ExportWindow::imageFileChosen (juce::File file)
 {
     // A cancelled dialog answers with no file at all.
-    if (file.getFullPathName().endsWith (".jpg"))
-        exportImage (file);
+    if (file.getFullPathName().endsWith (".jpg") && exportImage (file))
+        lastSaved = file;
+}
+
+juce::PopupMenu ExportWindow::createPictureMenu()
+{
+    juce::PopupMenu menu;
+    juce::Component::SafePointer<ExportWindow> self (this);
+
+    menu.addItem ("Save Image...", [self] { if (self != nullptr) self->saveImageToFile(); });
+    menu.addItem ("Reveal", lastSaved.existsAsFile(), false, [self]
+    {
+        if (self != nullptr && self->lastSaved.existsAsFile() && self->revealFile)
+            self->revealFile (self->lastSaved);
+    });
+
+    return menu;
 }
 
 void ExportWindow::clearImageCache()
@@ -79,6 +94,15 @@ void ExportWindow::mouseDown (const juce::MouseEvent& e)
 {
     if (! area.contains (e.getPosition()))
         return;
+
+    if (e.mods.isPopupMenu())
+    {
+        createPictureMenu().showMenuAsync (juce::PopupMenu::Options()
+                                               .withTargetComponent (this)
+                                               .withMousePosition()
+                                               .withStandardItemHeight (DisplayScale::pixels (20.0, scale())));
+        return;
+    }
 
     // Only the file of the latest drag is kept.
     clearImageCache();

@@ -45,6 +45,14 @@ public:
     /** The file a drag of the picture hands out. */
     juce::File dragFile() const;
 
+    /** The menu of a right click on the picture: "Save Image..." and "Reveal"
+        (the picture saved last, while it exists). Some hosts take no file
+        drags from a plug-in window; these ways always work. */
+    juce::PopupMenu createPictureMenu();
+
+    /** The picture saved last in this window's life; none before. */
+    juce::File lastSavedImage() const { return lastSaved; }
+
     juce::Rectangle<int> getArea() const noexcept { return area; }
     const juce::Image& getPicture() const noexcept { return picture; }
     bool isCleanUpPending() const { return isTimerRunning(); }
@@ -60,10 +68,14 @@ public:
         when this window lies inside the editor. */
     std::function<void (const juce::File& file)> dragOut;
 
+    /** Shows a file in the system's file browser. */
+    std::function<void (const juce::File& file)> revealFile = [] (const juce::File& file) { file.revealToUser(); };
+
 private:
     juce::Image picture;
     juce::Rectangle<int> area;
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::File lastSaved;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportWindow)
 };
