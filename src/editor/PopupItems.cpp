@@ -114,4 +114,10 @@ void PopupMenuMessage::timerCallback()
 {
     repaint();
 }
+void makeTransparent (juce::TextEditor& editor)
+{
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+}
 } // namespace Components

@@ -19,6 +19,9 @@ void addPopupItem (juce::PopupMenu& menu, juce::String text, bool isEnabled, boo
     its line. "@!" keeps the field's text and only restyles it. */
 void updateTextEditor (juce::TextEditor& editor, State& state, const juce::String& text);
 
+/** A text field that draws on its owner's box: no background, no frame. */
+void makeTransparent (juce::TextEditor& editor);
+
 /** A message inside a popup menu: up to ten lines of text, a dot while it is
     unread, and a highlight under the mouse when clicking it opens a link. */
 class PopupMenuMessage : public juce::PopupMenu::CustomComponent,

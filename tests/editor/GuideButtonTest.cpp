@@ -6,6 +6,7 @@
 
 #include "MouseEvents.h"
 #include "support/StateFixture.h"
+#include "support/MenuOutline.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -22,19 +23,6 @@ inline void PrintTo (const File& f, std::ostream* os) { *os << f.getFullPathName
 
 namespace
 {
-juce::StringArray outline (const juce::PopupMenu& menu)
-{
-    juce::StringArray lines;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        lines.add (item.isSeparator ? juce::String ("-") : item.text + (item.isEnabled ? "" : " (off)") + (item.isTicked ? " (ticked)" : ""));
-    }
-
-    return lines;
-}
-
 /** What a guide file holds, read back as a host would read it. */
 struct Contents
 {
@@ -164,7 +152,7 @@ public:
         FAIL() << "no item " << text;
     }
 
-    juce::String lastItems() { return outline (bar->createGuideMenu()).joinIntoString ("|").fromLastOccurrenceOf ("-|", false, false); }
+    juce::String lastItems() { return menuOutline (bar->createGuideMenu()).joinIntoString ("|").fromLastOccurrenceOf ("-|", false, false); }
 
     /** Checks that file holds the whole guide track of the current arrangement in style. */
     void expectWholeTrack (const juce::File& file, Style style, const juce::String& trackName)
@@ -303,7 +291,7 @@ TEST_F (GuideButtonTest, AFailedWriteShowsAHintAndStartsNoDrag)
 
 TEST_F (GuideButtonTest, TheMenuOffersSavingAfterTheStylesAndRevealOnlyWhileTheLastGuideFileExists)
 {
-    EXPECT_EQ (outline (bar->createGuideMenu()),
+    EXPECT_EQ (menuOutline (bar->createGuideMenu()),
                juce::StringArray ({ "Midi Filled (ticked)", "Midi Outline", "Audio Full", "Audio Half", "-", "Save Guide Track...", "Reveal (off)" }));
 
     press();

@@ -6,6 +6,7 @@
 #include "MouseEvents.h"
 #include "support/ColourChecks.h"
 #include "support/StateFixture.h"
+#include "support/MenuOutline.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,6 @@ void click (Button& button, juce::ModifierKeys mods = Mouse::left)
     const auto e = mouseEventOn (button, mods);
     button.mouseDown (e);
     button.mouseUp (e);
-}
-
-juce::StringArray outline (const juce::PopupMenu& menu)
-{
-    juce::StringArray lines;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        lines.add (item.isSeparator ? juce::String ("-") : item.text + (item.isEnabled ? "" : " (off)") + (item.isTicked ? " (ticked)" : ""));
-    }
-
-    return lines;
 }
 
 /** The home bar as the top bar holds it, with the editor's dialog beside it,
@@ -402,7 +390,7 @@ TEST_F (HomeBarTest, TheMenuOffersSaveOnlyWithUnsavedChanges)
     click (bar->arrangementButton);
     ASSERT_EQ (shownMenus.size(), 1u);
     EXPECT_TRUE (state->local.popupOpen);
-    EXPECT_EQ (outline (shownMenus[0]),
+    EXPECT_EQ (menuOutline (shownMenus[0]),
                juce::StringArray ({ "Save (off)", "Save As...", "Rename", "-", "New Empty", "New Default", "-", "Delete" }));
     EXPECT_EQ (shownOptions[0].getStandardItemHeight(), 30);
     EXPECT_EQ (shownOptions[0].getTargetComponent(), &bar->arrangementButton);
@@ -411,7 +399,7 @@ TEST_F (HomeBarTest, TheMenuOffersSaveOnlyWithUnsavedChanges)
 
     edit();
     click (bar->arrangementButton);
-    EXPECT_EQ (outline (shownMenus[1])[0], "Save");
+    EXPECT_EQ (menuOutline (shownMenus[1])[0], "Save");
 }
 
 TEST_F (HomeBarTest, SavingUnderOneNameNumbersTheCopies)
@@ -615,7 +603,7 @@ TEST_F (HomeBarTest, TheGuideButtonExportsOnAPressAndOffersItsStylesOnAMenuClick
         EXPECT_FALSE (state->local.popupOpen);
     }
 
-    EXPECT_EQ (outline (shownMenus[0]), juce::StringArray ({ "Midi Filled (ticked)", "Midi Outline", "Audio Full", "Audio Half", "-",
+    EXPECT_EQ (menuOutline (shownMenus[0]), juce::StringArray ({ "Midi Filled (ticked)", "Midi Outline", "Audio Full", "Audio Half", "-",
                                                              "Save Guide Track...", "Reveal (off)" }));
     EXPECT_EQ (bar->guideButton.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
 
@@ -632,7 +620,7 @@ TEST_F (HomeBarTest, TheGuideButtonExportsOnAPressAndOffersItsStylesOnAMenuClick
 
         EXPECT_EQ (state->global->getSetting (state->global->guide).toString(), values[i]);
 
-        const auto lines = outline (bar->createGuideMenu());
+        const auto lines = menuOutline (bar->createGuideMenu());
         EXPECT_TRUE (lines[i].endsWith ("(ticked)")) << lines[i];
         EXPECT_EQ (lines.joinIntoString ("|").indexOf ("(ticked)"), lines.joinIntoString ("|").lastIndexOf ("(ticked)"));
     }

@@ -1,19 +1,12 @@
 #include "editor/bars/ConfirmationWindow.h"
 
 #include "editor/Fonts.h"
+#include "editor/PopupItems.h"
 
 namespace Components
 {
 namespace
 {
-    // Both editors draw on the window's own box, so they paint no frame of their own.
-    void makeTransparent (juce::TextEditor& editor)
-    {
-        editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-        editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-        editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    }
-
     void applyStyle (juce::TextEditor& editor, const juce::Font& font, juce::Colour colour)
     {
         editor.applyFontToAllText (font);
@@ -28,6 +21,7 @@ ConfirmationWindow::ConfirmationWindow (State& stateToUse)
     message.setReadOnly (true);
     message.setMultiLine (true, true);
     message.setJustification (juce::Justification::centred);
+    // Both editors draw on the window's own box, so they paint no frame of their own.
     makeTransparent (message);
     addAndMakeVisible (message);
 

@@ -2,21 +2,12 @@
 
 #include "editor/Clipboard.h"
 #include "editor/Fonts.h"
+#include "editor/PopupItems.h"
 #include "model/ArrangementXml.h"
 #include "services/Callbacks.h"
 
 namespace Components
 {
-namespace
-{
-    void makeTransparent (juce::TextEditor& editor)
-    {
-        editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-        editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-        editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    }
-} // namespace
-
 ImportBar::ImportBar (State& stateToUse, ConfirmationWindow& confirmationWindowToUse, DawInfo& dawInfoToUse)
     : TopBarBase (stateToUse, confirmationWindowToUse, dawInfoToUse)
 {
