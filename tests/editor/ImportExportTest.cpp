@@ -395,7 +395,7 @@ TEST_F (ImportExportTest, ADraggedPictureIsTheKeyNamedJpegAndGoesAfterFifteenSec
 TEST_F (ImportExportTest, TheSaveDialogsAnswerWritesOnlyJpegPaths)
 {
     editor->pages.show (Page::share);
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velarin-save-test");
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velarin-save-test");
     folder.deleteRecursively();
     folder.createDirectory();
 
@@ -435,7 +435,7 @@ TEST_F (ImportExportTest, TheSavedPictureCanBeRevealedWhereNoDragIsTaken)
     ASSERT_NE (itemOf (before, "Reveal"), nullptr);
     EXPECT_FALSE (itemOf (before, "Reveal")->isEnabled);
 
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velarin-reveal-test.jpg");
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("velarin-reveal-test.jpg");
     file.deleteFile();
     window.imageFileChosen (file);
     ASSERT_TRUE (file.existsAsFile());

@@ -12,7 +12,7 @@ class CacheFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                      .getNonexistentChildFile ("velarin-cache", "");
         ASSERT_TRUE (folder.createDirectory());
     }

@@ -63,7 +63,7 @@ const Note* find (const std::vector<Note>& notes, int number, double start)
 
 juce::File freshTarget (const char* name)
 {
-    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("guide-test").getChildFile (name);
+    auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("guide-test").getChildFile (name);
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     return file;

@@ -62,7 +62,7 @@ class ExportToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("export-tool-test");
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("export-tool-test");
         folder.deleteRecursively();
         folder.createDirectory();
     }
