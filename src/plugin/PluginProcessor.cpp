@@ -5,6 +5,7 @@
 #include "services/Callbacks.h"
 
 #include <cmath>
+#include <limits>
 
 const juce::String VelarinAudioProcessor::productName ("Velarin");
 const juce::String VelarinAudioProcessor::programName ("Default");
@@ -91,13 +92,23 @@ double VelarinAudioProcessor::readHostTempo() const
     return DawInfo::defaultBpm;
 }
 
+bool VelarinAudioProcessor::isUsableRate (double sampleRate) noexcept
+{
+    return sampleRate > 0.0 && std::isfinite (sampleRate);
+}
+
 int VelarinAudioProcessor::rampLengthInSamples (double sampleRate) const noexcept
 {
-    return static_cast<int> (std::floor (state.local.smooth.load() * sampleRate));
+    const auto length = std::floor (state.local.smooth.load() * sampleRate);
+    return length > 0.0 ? static_cast<int> (juce::jmin (length, static_cast<double> (std::numeric_limits<int>::max()))) : 0;
 }
 
 void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    // A rate no host should announce leaves the last usable one in place.
+    if (! isUsableRate (sampleRate))
+        sampleRate = dawInfo.sampleRate;
+
     {
         // The Smoothing handler may be rebuilding the ramps on the message thread.
         const juce::SpinLock::ScopedLockType sl (state.processingLock);
@@ -257,7 +268,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     auto sampleRate = getSampleRate();
 
-    if (! (sampleRate > 0.0))
+    if (! isUsableRate (sampleRate))
         sampleRate = dawInfo.sampleRate;
 
     const auto resolution = state.local.beatResolution.load();

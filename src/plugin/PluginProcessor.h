@@ -109,6 +109,9 @@ private:
     static void applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept;
     int rampLengthInSamples (double sampleRate) const noexcept;
 
+    /** A positive, finite sample rate. */
+    static bool isUsableRate (double sampleRate) noexcept;
+
     void handleAsyncUpdate() override;
     void applyState (const void* data, int sizeInBytes);
 
