@@ -186,8 +186,15 @@ void State::recordHeightsEdit (int index, Block::Height before, bool modifiedBef
     contentBefore.blocks[static_cast<size_t> (index)].height = before;
     contentBefore.modified = modifiedBefore;
 
-    shared.history.beginNewTransaction ("Change Shape");
-    shared.history.perform (new ArrangementEdit (shared, std::move (contentBefore), std::move (contentAfter)));
+    recordStep ("Change Shape", std::move (contentBefore), std::move (contentAfter));
+}
+
+void State::recordStep (const juce::String& name, ArrangementContent before, ArrangementContent after)
+{
+    // Performing the step applies what is already in place, and tells the editors.
+    auto& shared = *global;
+    shared.history.beginNewTransaction (name);
+    shared.history.perform (new ArrangementEdit (shared, std::move (before), std::move (after)));
 }
 
 void State::edit (const juce::String& name, const std::function<void()>& change)
@@ -203,9 +210,7 @@ void State::edit (const juce::String& name, const std::function<void()>& change)
         return;
     }
 
-    // Performing the step applies what is already in place, and tells the editors.
-    shared.history.beginNewTransaction (name);
-    shared.history.perform (new ArrangementEdit (shared, std::move (before), std::move (after)));
+    recordStep (name, std::move (before), std::move (after));
 }
 
 bool State::canUndo() const                    { return global->history.canUndo(); }

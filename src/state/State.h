@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/ArrangementHistory.h"
 #include "services/GlobalState.h"
 #include "state/LocalState.h"
 
@@ -118,6 +119,9 @@ private:
     /** Runs change on the arrangement; what it changed becomes one step of the
         history named name. Every editor is told either way. */
     void edit (const juce::String& name, const std::function<void()>& change);
+
+    /** One step of the history, from before to after (already in place). */
+    void recordStep (const juce::String& name, ArrangementContent before, ArrangementContent after);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (State)
 };

@@ -84,17 +84,10 @@ void ExportBar::lookAndFeelChanged()
 
 void ExportBar::resized()
 {
-    const auto s = scale();
-    const auto g = static_cast<int> (8.0f * s);
-    const auto h = static_cast<int> (24.0f * s);
-    const auto W = static_cast<int> (static_cast<float> (h) * 2.5f);
-    const auto y = (getHeight() - h) / 2;
-    auto r = getWidth();
-
-    r -= juce::jmin (r, g);
-    const auto home = juce::jmin (r, static_cast<int> (0.75f * static_cast<float> (W) + 8.0f * s));
-    r -= home;
-    homeButton.setBounds (r, y, home, h);
+    const auto row = layOutHomeButton (homeButton);
+    const auto s = row.s;
+    const auto g = row.gap, h = row.height, W = row.unit, y = row.y;
+    auto r = row.room;
 
     // The two fields keep their widths and are cut at their left when room runs out.
     r -= juce::jmin (r, g);

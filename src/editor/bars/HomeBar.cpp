@@ -70,7 +70,8 @@ HomeBar::HomeBar (State& stateToUse, ConfirmationWindow& confirmationWindowToUse
         if (i >= static_cast<int> (rows.size()))
             return juce::String();
 
-        return formatDuration (rows[static_cast<size_t> (i)].calculateLength(), dawInfo.bpm.load());
+        // Worked out when the rows were built, not at every paint of the list.
+        return formatDuration (rows[static_cast<size_t> (i)].length, dawInfo.bpm.load());
     };
     box.previousButton.onClick = [this] { step (false); };
     box.nextButton.onClick = [this] { step (true); };
@@ -218,19 +219,12 @@ void HomeBar::receiveUpdate()
     }
 
     // In length order; each row's length is worked out once, not at each comparison.
-    std::vector<std::pair<int, size_t>> order;
-    auto library = global.library;
+    rows = global.library;
 
-    for (size_t i = 0; i < library.size(); ++i)
-        order.emplace_back (library[i].calculateLength(), i);
+    for (auto& row : rows)
+        row.calculateLength();
 
-    std::sort (order.begin(), order.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
-
-    rows.clear();
-    rows.reserve (library.size());
-
-    for (const auto& entry : order)
-        rows.push_back (library[entry.second]);
+    std::stable_sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return a.length < b.length; });
 
     auto& box = arrangementBox;
 

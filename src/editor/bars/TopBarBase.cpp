@@ -20,6 +20,25 @@ TopBarBase::TopBarBase (State& stateToUse, ConfirmationWindow& confirmationWindo
 
 TopBarBase::~TopBarBase() = default;
 
+TopBarBase::Row TopBarBase::layOutHomeButton (Button& homeButton)
+{
+    Row row;
+    row.s = scale();
+    row.gap = static_cast<int> (8.0f * row.s);
+    row.height = static_cast<int> (24.0f * row.s);
+    row.unit = static_cast<int> (static_cast<float> (row.height) * 2.5f);
+    row.y = (getHeight() - row.height) / 2;
+
+    auto r = getWidth();
+    r -= juce::jmin (r, row.gap);
+    const auto home = juce::jmin (r, static_cast<int> (0.75f * static_cast<float> (row.unit) + 8.0f * row.s));
+    r -= home;
+    homeButton.setBounds (r, row.y, home, row.height);
+
+    row.room = r;
+    return row;
+}
+
 void TopBarBase::setupBtn (Button& button, const juce::String& caption)
 {
     setUpCaptionButton (button, caption, state);

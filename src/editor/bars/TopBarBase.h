@@ -35,6 +35,21 @@ public:
         Without such a parent it does nothing. Tests replace it. */
     std::function<void (const juce::StringArray& files)> dragFiles;
 
+    /** The measures a page bar with a "Home" button at its right end lays
+        its row out with, at the display scale s. */
+    struct Row
+    {
+        float s;
+        int gap;    // between controls
+        int height; // of every control
+        int unit;   // the width buttons are measured in
+        int y;      // top of the row
+        int room;   // width left of the "Home" button, which is placed
+    };
+
+    /** Places homeButton at the right end of the bar and gives the measures of the rest. */
+    Row layOutHomeButton (Button& homeButton);
+
     ConfirmationWindow& confirmationWindow;
     DawInfo& dawInfo;
 
