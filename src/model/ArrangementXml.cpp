@@ -1,5 +1,7 @@
 #include "model/ArrangementXml.h"
 
+#include "model/ForeignText.h"
+#include "model/KeyDigits.h"
 #include "model/SafeXml.h"
 #include "model/Version.h"
 
@@ -153,11 +155,21 @@ namespace
 
         auto song = std::make_unique<Arrangement> (name, genre, std::vector<Block::Type> {}, readLengths (*root));
         song->blocks = std::move (blocks);
-        song->userName = root->getStringAttribute ("UserName");
+
+        // A key spells the user text in letters, digits and spaces only, as the export page takes it.
+        song->userName = root->getStringAttribute ("UserName").retainCharacters (Encryption::BASE_TEXT);
 
         // What cannot travel whole as a key (a name or user text too long for
         // one) is refused rather than loaded with its texts cut short.
         if (! song->fitsInAKey() || song->encrypt()->invalid)
+            return {};
+
+        // The song is the one its key gives back: a key reads every "_" of the
+        // name as a space, and holds the user text as a number, which has no
+        // leading zeros.
+        const auto key = *song->encrypted;
+
+        if (song->decrypt (key) != KeyDigits::ok)
             return {};
 
         return song;
@@ -209,7 +221,9 @@ juce::String write (const Arrangement& song, double bpm, const juce::StringArray
 
 bool read (const juce::String& text, Arrangement& target)
 {
-    auto song = parse (text.trim());
+    // Clipboard text comes as the other program wrote it: trimming text with
+    // a character cut short at its end would read past it.
+    auto song = parse (ForeignText::repaired (text).trim());
 
     if (song == nullptr)
         return false;
@@ -234,7 +248,7 @@ bool read (const juce::String& text, Arrangement& target)
 
 juce::String toKeyFieldText (const juce::String& clipboardText)
 {
-    const auto text = clipboardText.trim();
+    const auto text = ForeignText::repaired (clipboardText).trim();
 
     if (const auto song = parse (text))
         return song->encrypted->key;

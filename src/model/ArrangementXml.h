@@ -20,8 +20,10 @@ juce::String write (const Arrangement& song, double bpm, const juce::StringArray
 /** Reads an XML arrangement into target. Returns false, leaving target exactly
     as it was, when the text is not an arrangement this program can hold: not
     XML, another root, an unknown genre, no usable blocks or more than 32.
-    Heights are clipped to 0 to 7. On success target is unmodified, with its
-    key refreshed; its blocks and lengths change under its lock. */
+    Heights are clipped to 0 to 7. The song read is the one its key gives
+    back: "_" in the name reads as a space, the user text keeps letters, digits
+    and spaces, without leading zeros. On success target is unmodified, with
+    its key refreshed; its blocks and lengths change under its lock. */
 bool read (const juce::String& text, Arrangement& target);
 
 /** What the import page's paste puts into the key field: the share key of the

@@ -1,5 +1,7 @@
 #include "model/SafeXml.h"
 
+#include "model/ForeignText.h"
+
 namespace SafeXml
 {
 int nestingDepth (const juce::String& text)
@@ -74,9 +76,12 @@ int nestingDepth (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxLength, int maxDepth)
 {
-    if (text.length() > maxLength || text.containsIgnoreCase ("<!DOCTYPE") || nestingDepth (text) > maxDepth)
+    // Stepping through text whose last character is cut short would read past its end.
+    const auto wellFormed = ForeignText::repaired (text);
+
+    if (wellFormed.length() > maxLength || wellFormed.containsIgnoreCase ("<!DOCTYPE") || nestingDepth (wellFormed) > maxDepth)
         return {};
 
-    return juce::parseXML (text);
+    return juce::parseXML (wellFormed);
 }
 } // namespace SafeXml

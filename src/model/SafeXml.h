@@ -9,9 +9,10 @@
 namespace SafeXml
 {
 /** The parsed document, or nullptr when text does not parse, is longer than
-    maxLength characters, holds a DOCTYPE, or nests elements deeper than maxDepth. */
+    maxLength characters, holds a DOCTYPE, or nests elements deeper than maxDepth.
+    Malformed UTF-8 in text is repaired first (see ForeignText). */
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxLength, int maxDepth);
 
-/** The deepest element nesting of text, counted without parsing it. */
+/** The deepest element nesting of text, counted without parsing it; text must be well formed (ForeignText::repaired). */
 int nestingDepth (const juce::String& text);
 } // namespace SafeXml

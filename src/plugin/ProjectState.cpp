@@ -1,6 +1,7 @@
 #include "plugin/ProjectState.h"
 
 #include "model/Finite.h"
+#include "model/ForeignText.h"
 #include "model/SafeXml.h"
 #include "services/Callbacks.h"
 
@@ -97,8 +98,7 @@ std::unique_ptr<juce::XmlElement> parseChunk (const void* data, int sizeInBytes)
     if (length <= 0 || length > maxXmlLength)
         return {};
 
-    const auto text = juce::String::fromUTF8 (bytes + headerSize, static_cast<int> (length));
-    return SafeXml::parse (text, maxXmlLength, maxDepth);
+    return SafeXml::parse (ForeignText::fromUtf8 (bytes + headerSize, static_cast<size_t> (length)), maxXmlLength, maxDepth);
 }
 
 bool restoreTree (State& state, const juce::ValueTree& tree)

@@ -129,6 +129,7 @@ void State::processDuplicateArrangementNames()
         renameLibraryEntry (0, baseName (displayName (library[0])));
 
     int count = 0;
+    auto firstOfGroup = displayName (library[0]);
 
     for (size_t i = 1; i < library.size(); ++i)
     {
@@ -142,11 +143,18 @@ void State::processDuplicateArrangementNames()
             else
                 count = 0;
 
+            firstOfGroup = displayName (library[i]);
             continue;
         }
 
-        ++count;
-        renameLibraryEntry (i, base + nameSuffixOpening + juce::String (count) + ")");
+        // The first of a group keeps its name, which may be numbered itself
+        // (its unnumbered one was deleted): that number is taken.
+        auto numbered = base + nameSuffixOpening + juce::String (++count) + ")";
+
+        if (numbered == firstOfGroup)
+            numbered = base + nameSuffixOpening + juce::String (++count) + ")";
+
+        renameLibraryEntry (i, numbered);
     }
 }
 
@@ -157,7 +165,13 @@ void State::renameLibraryEntry (size_t index, const juce::String& newName)
     if (displayName (entry) == newName)
         return;
 
-    storage.removeKey (entry.key);
+    // An entry renamed before may have taken this very key (the same song under
+    // the name this one had); the store's one copy of it is that entry's now.
+    const auto holders = std::count_if (library.begin(), library.end(),
+                                        [&entry] (const auto& other) { return other.key == entry.key; });
+
+    if (holders < 2)
+        storage.removeKey (entry.key);
 
     auto renamed = Arrangements::getEmptyArrangement (Genre::PopRockDisco);
     renamed.decrypt (entry); // entries in the library always decode

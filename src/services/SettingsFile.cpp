@@ -1,11 +1,42 @@
 #include "services/SettingsFile.h"
 
+#include "model/ForeignText.h"
+#include "model/SafeXml.h"
+
 namespace Cache
 {
 namespace
 {
     const juce::Identifier settingsTag ("Settings");
-}
+
+    // The file holds one element with an attribute per value: a few kilobytes.
+    constexpr int maxXmlLength = 1 << 20;
+    constexpr int maxDepth = 4;
+
+    /** The framework's base-64 form is "<number of bytes>.<characters>", and it
+        allocates that number of bytes before it decodes a character: a damaged
+        number must not ask for gigabytes, or (negative) for more than there is.
+        Six bits a character, as the framework writes it. */
+    bool claimsNoMoreThanItHolds (const juce::String& text)
+    {
+        const auto dot = text.indexOfChar ('.');
+        const auto count = text.substring (0, dot);
+
+        return dot > 0 && dot <= 10 && count.containsOnly ("0123456789")
+            && count.getLargeIntValue() <= static_cast<juce::int64> (text.length() - dot - 1) * 6 / 8;
+    }
+
+    /** The document the file's text holds, or nullptr. */
+    std::unique_ptr<juce::XmlElement> parseFile (const juce::String& text)
+    {
+        juce::MemoryBlock bytes;
+
+        if (! claimsNoMoreThanItHolds (text) || ! bytes.fromBase64Encoding (text))
+            return {};
+
+        return SafeXml::parse (ForeignText::fromUtf8 (bytes.getData(), bytes.getSize()), maxXmlLength, maxDepth);
+    }
+} // namespace
 
 SettingsFile::SettingsFile (juce::File fileToUse)
     : CacheFile (std::move (fileToUse), -1)
@@ -15,23 +46,26 @@ SettingsFile::SettingsFile (juce::File fileToUse)
         if (! source.existsAsFile())
             return false;
 
-        const auto text = source.loadFileAsString();
-        juce::MemoryBlock bytes;
-
-        std::unique_ptr<juce::XmlElement> root;
-
-        if (bytes.fromBase64Encoding (text.trim()))
-            root = juce::parseXML (bytes.toString());
+        const auto text = ForeignText::repaired (source.loadFileAsString()).trim();
+        const auto root = parseFile (text);
 
         if (root == nullptr || ! root->hasTagName (settingsTag))
         {
             // An empty file is simply new; anything else was damaged.
-            damagedOnLoad = text.trim().isNotEmpty();
+            damagedOnLoad = text.isNotEmpty();
             return false;
         }
 
+        juce::NamedValueSet inFile;
+        inFile.setFromXmlAttributes (*root);
         juce::NamedValueSet::clear();
-        setFromXmlAttributes (*root);
+
+        // A name given twice (a hand-edited file) keeps the value the program
+        // reads, the first: a save writes each name once.
+        for (const auto& value : inFile)
+            if (! contains (value.name))
+                set (value.name, value.value);
+
         lastWritten = *this;
         return true;
     };

@@ -1,8 +1,10 @@
 #include "services/StorageFile.h"
 
 #include "model/Encryption.h"
+#include "model/ForeignText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Cache
 {
@@ -15,7 +17,12 @@ StorageFile::StorageFile (juce::File fileToUse)
 
         while (! stream.isExhausted())
         {
-            const auto line = stream.readNextLine();
+            const auto read = stream.readNextLine();
+            const auto line = ForeignText::repaired (read);
+
+            // A line with malformed UTF-8 is kept repaired; the file as it was is rescued.
+            if (std::strcmp (line.toRawUTF8(), read.toRawUTF8()) != 0)
+                damagedOnLoad = true;
 
             if (Validation::validateRawKey (line) == 0)
                 keys.push_back (line);

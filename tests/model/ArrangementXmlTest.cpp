@@ -197,6 +197,43 @@ TEST (ArrangementXml, NameAndUserTextAreTakenOverWithoutKeySeparators)
     EXPECT_FALSE (target.encrypted->invalid);
 }
 
+TEST (ArrangementXml, TheSongReadIsTheSongItsKeyGivesBack)
+{
+    // A key writes a space of the name as "_" and reads every "_" as a space,
+    // and holds the user text as a number in letters, digits and spaces.
+    struct Case
+    {
+        const char* what;
+        juce::String name, userName, expectedName, expectedUserName;
+    };
+
+    const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+
+    const Case cases[] = {
+        { "underscores in the name", "My_Song_", "", "My Song ", "" },
+        { "characters outside the user text's alphabet", "Song", "Bob &amp; Alice!", "Song", "Bob  Alice" },
+        { "other scripts", utf8 ("Caf\xc3\xa9 \xe2\x98\x95"), utf8 ("Zo\xc3\xab"), utf8 ("Caf\xc3\xa9 \xe2\x98\x95"), "Zo" },
+        { "leading zeros of the user text", "Song", "007 Agent", "Song", "7 Agent" },
+        { "a user text of zeros", "Song", "000", "Song", "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = "<Arrangement Genre=\"Ambient\" Name=\"" + c.name + "\" UserName=\"" + c.userName
+                        + "\"><Blocks><Block Type=\"A\"/><Block Type=\"B\"/></Blocks></Arrangement>";
+
+        auto target = modifiedTarget();
+        ASSERT_TRUE (ArrangementXml::read (text, target)) << c.what;
+        EXPECT_EQ (target.name, c.expectedName) << c.what;
+        EXPECT_EQ (target.userName, c.expectedUserName) << c.what;
+
+        auto decoded = Arrangements::getEmptyArrangement (Genre::PopRockDisco);
+        ASSERT_EQ (decoded.decrypt (*target.encrypted), 0) << c.what;
+        expectSameSong (decoded, target);
+        EXPECT_EQ (ArrangementXml::toKeyFieldText (text), target.encrypted->key) << c.what;
+    }
+}
+
 TEST (ArrangementXml, RefusedTextLeavesTheTargetAsItWasAndPassesThrough)
 {
     // The framework's expansion of a DOCTYPE entity re-enters itself on this one until the stack runs out.

@@ -273,6 +273,25 @@ TEST_F (ProjectStateTest, AnythingButAChunkOfOursChangesNothing)
     EXPECT_EQ (arrangementCallbacks, 0);
 }
 
+TEST_F (ProjectStateTest, AChunkEndingInsideACharacterIsReadNoFurther)
+{
+    // The XML runs to the very end of the host's bytes, without the zero byte,
+    // and stops half-way through a three-byte character: the decoder must not
+    // read on past the chunk (a sanitizer build catches it if it does).
+    customise();
+    const auto good = save (*processor);
+    juce::MemoryBlock chunk (good.getData(), good.getSize() - 1);
+    chunk.append ("\xe2\x82", 2);
+    const auto length = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (chunk.getSize() - 8));
+    chunk.copyFrom (&length, 4, sizeof (length));
+
+    processor->state.global->setArrangement (*Arrangements::getEmptyArrangement (Genre::Ambient).encrypt());
+    restore (*processor, chunk);
+
+    EXPECT_EQ (processor->state.global->current.name, "Saved Song");
+    EXPECT_EQ (save (*processor), good);
+}
+
 TEST_F (ProjectStateTest, ARestoreFromAnotherThreadIsAppliedOnTheMessageThread)
 {
     customise();

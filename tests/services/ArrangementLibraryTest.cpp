@@ -134,6 +134,25 @@ TEST_F (ArrangementLibraryTest, ParenthesesOfTheUserCountAsANumberOnlyInAGroup)
     EXPECT_EQ (namesLike ("Intro"), juce::StringArray ({ "Intro", "Intro (1)" }));
 }
 
+TEST_F (ArrangementLibraryTest, ARenameOntoTheKeyOfALaterEntryKeepsBoth)
+{
+    // Copies of one song: "Song (live)" is numbered "Song (1)", which is the
+    // very key of the last copy, and that one is numbered "Song (2)" in turn.
+    for (const auto* name : { "Song", "Song (live)", "Song (1)" })
+        state->storage.addKey (keyFor (name));
+
+    state->refreshArrangements();
+
+    EXPECT_EQ (namesLike ("Song"), juce::StringArray ({ "Song", "Song (1)", "Song (2)" }));
+    EXPECT_EQ (state->storage.getKeys().size(), 67u);
+
+    for (const auto* name : { "Song", "Song (1)", "Song (2)" })
+        EXPECT_TRUE (storeHoldsName (name)) << name;
+
+    state->refreshArrangements();
+    EXPECT_EQ (namesLike ("Song"), juce::StringArray ({ "Song", "Song (1)", "Song (2)" }));
+}
+
 TEST_F (ArrangementLibraryTest, DeletingRenumbersTheRest)
 {
     save ("Song", Block::Type::Verse);
@@ -154,6 +173,20 @@ TEST_F (ArrangementLibraryTest, DeletingRenumbersTheRest)
     }
 
     EXPECT_EQ (loaded.blocks[0].type, Block::Type::Intro); // the former "Song (2)"
+}
+
+TEST_F (ArrangementLibraryTest, DeletingTheUnnumberedEntryKeepsTheOthersApart)
+{
+    save ("Song", Block::Type::Verse);
+    save ("Song", Block::Type::Bridge);
+    save ("Song", Block::Type::Intro);
+
+    // "Song (1)" leads the group now and keeps its name; the next may not take it too.
+    state->deleteArrangement (EncryptedArrangement (keyFor ("Song")));
+    EXPECT_EQ (namesLike ("Song"), juce::StringArray ({ "Song (1)", "Song (2)" }));
+
+    state->deleteArrangement (EncryptedArrangement (keyFor ("Song (1)")));
+    EXPECT_EQ (namesLike ("Song"), juce::StringArray ({ "Song (2)" }));
 }
 
 TEST_F (ArrangementLibraryTest, DeletingEverythingSeedsTheIncludedOnesAgain)

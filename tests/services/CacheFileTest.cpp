@@ -167,6 +167,61 @@ TEST_F (CacheFileTest, DamagedSettingsAreIgnoredAndRescued)
     EXPECT_EQ (settings.getBackupFile().loadFileAsString(), "this was edited by hand");
 }
 
+TEST_F (CacheFileTest, SettingsThatCannotBeReadSafelyAreRefusedAndRescued)
+{
+    const auto base64Of = [] (const juce::String& text)
+    { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()).toBase64Encoding(); };
+
+    const auto encoded = base64Of ("<Settings scale=\"2\"/>");
+    const auto characters = encoded.fromFirstOccurrenceOf (".", false, false);
+
+    // The number before the dot is what the framework allocates before it
+    // decodes a character; a damaged one asked for gigabytes, or for more
+    // than there is and ended the process.
+    const std::pair<const char*, juce::String> cases[] = {
+        { "more bytes than the text holds", "2000000000." + characters },
+        { "a negative number of bytes", "-1." + characters },
+        { "a number that is no number", "x." + characters },
+        { "elements nested deeper than a settings file", base64Of ("<Settings scale=\"2\">" + juce::String::repeatedString ("<a>", 100)
+                                                                    + juce::String::repeatedString ("</a>", 100) + "</Settings>") },
+        { "a DOCTYPE", base64Of ("<!DOCTYPE Settings [<!ENTITY a \"&a;&a;\">]><Settings scale=\"&a;\"/>") },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        ASSERT_TRUE (settingsPath().replaceWithText (text, false, false, nullptr));
+
+        Cache::SettingsFile settings (settingsPath());
+        settings.set ("scale", 1.5);
+        EXPECT_FALSE (settings.load()) << what;
+        EXPECT_TRUE (settings.damagedOnLoad) << what;
+        EXPECT_EQ (settings.size(), 1) << what;
+        EXPECT_EQ (static_cast<double> (settings["scale"]), 1.5) << what;
+    }
+}
+
+TEST_F (CacheFileTest, SettingsKeepTheValueTheProgramReadsThroughASave)
+{
+    // A name given twice (a hand-edited file) keeps its first value, which a
+    // save writes back; text that ends inside a character is read no further.
+    const char xml[] = "<Settings username=\"First\" scale=\"2\" username=\"Second\"/>\xe2\x82";
+    ASSERT_TRUE (settingsPath().replaceWithText (juce::MemoryBlock (xml, sizeof (xml) - 1).toBase64Encoding(), false, false, nullptr));
+
+    {
+        Cache::SettingsFile settings (settingsPath());
+        ASSERT_TRUE (settings.load());
+        EXPECT_EQ (settings.size(), 2);
+        EXPECT_EQ (settings["username"].toString(), "First");
+        ASSERT_TRUE (settings.save());
+    }
+
+    Cache::SettingsFile settings (settingsPath());
+    ASSERT_TRUE (settings.load());
+    EXPECT_EQ (settings.size(), 2);
+    EXPECT_EQ (settings["username"].toString(), "First");
+    EXPECT_EQ (static_cast<double> (settings["scale"]), 2.0);
+}
+
 TEST_F (CacheFileTest, ChangedSettingsReachTheDiskWithoutBeingAsked)
 {
     Cache::SettingsFile settings (settingsPath());
