@@ -63,8 +63,15 @@ SettingsFile::SettingsFile (juce::File fileToUse)
         // A name given twice (a hand-edited file) keeps the value the program
         // reads, the first: a save writes each name once.
         for (const auto& value : inFile)
-            if (! contains (value.name))
-                set (value.name, value.value);
+        {
+            if (contains (value.name))
+                continue;
+
+            // An empty block of bytes ("base64:" and no data) is the empty text
+            // it amounts to: the framework compares empty blocks through null pointers.
+            const auto* bytes = value.value.getBinaryData();
+            set (value.name, bytes != nullptr && bytes->isEmpty() ? juce::var (juce::String()) : value.value);
+        }
 
         lastWritten = *this;
         return true;

@@ -135,6 +135,7 @@ void writeXml (const Folder& folder)
                                   + juce::String::repeatedString ("<x>", 10) + juce::String::repeatedString ("</x>", 10)
                                   + "</Arrangement>");
     folder.write ("not-xml.xml", "Intro, Verse, Chorus, Verse, Chorus, Outro");
+    folder.write ("instruction-in-element.xml", "<Arrangement Genre=\"Ambient\"><?x?>\r\ny<Blocks><Block Type=\"A\"/></Blocks></Arrangement>");
 
     // Clipboard text from another program may end half-way through a character.
     const auto written = ArrangementXml::write (song, 99.5, {});
@@ -149,6 +150,17 @@ juce::MemoryBlock chunkOfTree (const juce::ValueTree& tree)
     juce::MemoryBlock chunk;
     juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), chunk);
     return chunk;
+}
+
+/** A chunk around XML text written by hand: the header, the text and a zero byte. */
+juce::MemoryBlock chunkOfText (const juce::String& xml)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
+    out << xml;
+    out.writeByte (0);
+    return out.getMemoryBlock();
 }
 
 juce::ValueTree treeOf (const juce::MemoryBlock& chunk)
@@ -196,6 +208,10 @@ void writeChunks (const Folder& folder)
     folder.write ("invalid-key.chunk", chunkOfTree (tree));
 
     folder.write ("other-root.chunk", chunkOfTree (juce::ValueTree ("OtherState")));
+
+    // The framework's parser would loop for ever on this one.
+    const auto xml = treeOf (customised).createXml()->toString (juce::XmlElement::TextFormat().singleLine());
+    folder.write ("instruction-in-element.chunk", chunkOfText (xml.replace ("<Local ", "<?x?>text<Local ")));
     folder.write ("truncated.chunk", customised.getData(), customised.getSize() / 2);
 
     auto wrongMagic = customised;
@@ -266,6 +282,8 @@ void writeSettings (const Folder& folder)
     folder.write ("other-root.settings", base64Of ("<Preferences scale=\"2\"/>"));
     folder.write ("not-xml.settings", base64Of ("scale=2"));
     folder.write ("size-too-large.settings", "99999." + base64Of ("<Settings/>").fromFirstOccurrenceOf (".", false, false));
+
+    folder.write ("instruction-in-element.settings", base64Of ("<Settings scale=\"2\"><?x?>text</Settings>"));
 
     const char partial[] = "<Settings username=\"First\" scale=\"2\" username=\"Second\"/>\xe2\x82";
     folder.write ("partial-character.settings", juce::MemoryBlock (partial, sizeof (partial) - 1).toBase64Encoding());

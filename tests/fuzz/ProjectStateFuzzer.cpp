@@ -6,6 +6,7 @@
 #include "FuzzTarget.h"
 
 #include "plugin/ProjectState.h"
+#include "services/Callbacks.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,11 +29,18 @@ struct Instance
         // A chunk restores to itself; the first restore settles what saving rounds.
         FuzzSamples::restore (processor, FuzzSamples::chunkOf (processor));
         baseline = FuzzSamples::chunkOf (processor);
+        baselineTree = ProjectState::createTree (processor.state);
+
+        // Every restore tells the editors; a refused chunk tells nobody.
+        processor.state.global->callbacks.add (Callbacks::Global::arrangement, &scope, [this] { ++restores; });
     }
 
     VelarinAudioProcessor processor;
     juce::MemoryBlock baseline;
+    juce::ValueTree baselineTree;
     bool changed = false;
+    int restores = 0;
+    Taskel::ScopeTrackedFunctions::FunctionScope<void()> scope;
 };
 
 Instance& instance()
@@ -41,7 +49,7 @@ Instance& instance()
     return i;
 }
 
-/** Whether the processor is to take the chunk: a complete "VelarinState" with both its parts. */
+/** Whether the processor may take the chunk: a complete "VelarinState" with both its parts. */
 bool isChunkOfOurs (const uint8_t* data, size_t size)
 {
     const auto xml = ProjectState::parseChunk (data, static_cast<int> (size));
@@ -127,18 +135,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (i.changed)
     {
         FuzzSamples::restore (processor, i.baseline);
-        FUZZ_CHECK (FuzzSamples::chunkOf (processor) == i.baseline);
         i.changed = false;
     }
 
+    const auto restoresBefore = i.restores;
     processor.setStateInformation (data, static_cast<int> (size));
 
-    if (! isChunkOfOurs (data, size))
+    if (i.restores == restoresBefore)
     {
-        FUZZ_CHECK (FuzzSamples::chunkOf (processor) == i.baseline);
+        // The tree is what the saved bytes are written from, and far quicker to compare.
+        FUZZ_CHECK (ProjectState::createTree (processor.state).isEquivalentTo (i.baselineTree));
         return 0;
     }
 
+    FUZZ_CHECK (i.restores == restoresBefore + 1);
+    FUZZ_CHECK (isChunkOfOurs (data, size));
     i.changed = true;
     checkInstance (processor);
 

@@ -265,6 +265,7 @@ TEST (ArrangementXml, RefusedTextLeavesTheTargetAsItWasAndPassesThrough)
         { "a name too long for a key", "<Arrangement Genre=\"Ambient\" Name=\"" + juce::String::repeatedString ("x", 3000)
                                        + "\"><Blocks><Block Type=\"A\"/></Blocks></Arrangement>" },
         { "a self-referencing entity", selfReferencing },
+        { "an instruction and text inside the root", "<Arrangement Genre=\"Ambient\"><?x?>y<Blocks><Block Type=\"A\"/></Blocks></Arrangement>" },
         { "a huge document", document (blockElements ("C", 200000)) },
     };
 

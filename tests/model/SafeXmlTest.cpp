@@ -29,4 +29,14 @@ TEST (SafeXml, RefusesWhatCouldDriveTheParserTooFar)
     EXPECT_EQ (SafeXml::parse ("<a>" + juce::String::repeatedString (" ", 200) + "</a>", 100, 8), nullptr);
     EXPECT_EQ (SafeXml::parse ("<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>", 1000, 8), nullptr);
     EXPECT_EQ (SafeXml::parse ("not xml", 100, 8), nullptr);
+
+    // The parser loops for ever on an instruction followed by text inside an element.
+    EXPECT_EQ (SafeXml::parse ("<a><?p?>text</a>", 100, 8), nullptr);
+    EXPECT_EQ (SafeXml::parse ("<a><b/><?xml version=\"1.0\"?>\r\n&amp;</a>", 100, 8), nullptr);
+    EXPECT_NE (SafeXml::parse ("<?xml version=\"1.0\"?><?style x?><a/>", 100, 8), nullptr);
+
+    // A quote the parser does not take for one must not hide elements, or an instruction, from the count.
+    EXPECT_EQ (SafeXml::parse ("<a><b\" x=\"\"/><?p?>text</a>", 100, 8), nullptr);
+    EXPECT_EQ (SafeXml::parse ("<a =\" <b><c><d/></c></b> \"></a>", 100, 2), nullptr);
+    EXPECT_NE (SafeXml::parse ("<a x=\"&lt;b&gt;\" y='/>'><b/></a>", 100, 2), nullptr);
 }

@@ -222,6 +222,20 @@ TEST_F (CacheFileTest, SettingsKeepTheValueTheProgramReadsThroughASave)
     EXPECT_EQ (static_cast<double> (settings["scale"]), 2.0);
 }
 
+TEST_F (CacheFileTest, BinarySettingsComeBackAndAnEmptyOneIsEmptyText)
+{
+    const juce::String xml ("<Settings base64:blob=\"3.ABCD\" base64:nothing=\"0.\"/>");
+    ASSERT_TRUE (settingsPath().replaceWithText (juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()).toBase64Encoding(),
+                                                 false, false, nullptr));
+
+    Cache::SettingsFile settings (settingsPath());
+    ASSERT_TRUE (settings.load());
+    ASSERT_NE (settings["blob"].getBinaryData(), nullptr);
+    EXPECT_EQ (settings["blob"].getBinaryData()->getSize(), 3u);
+    EXPECT_EQ (settings["nothing"].getBinaryData(), nullptr);
+    EXPECT_EQ (settings["nothing"].toString(), "");
+}
+
 TEST_F (CacheFileTest, ChangedSettingsReachTheDiskWithoutBeingAsked)
 {
     Cache::SettingsFile settings (settingsPath());
