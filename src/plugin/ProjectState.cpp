@@ -32,6 +32,49 @@ namespace
         return juce::jlimit (low, high, finiteOr (value, 0.0));
     }
 
+    /** Whether the framework reads text as a number without overflowing an
+        int, which it does on an exponent of ten digits or more, and in
+        negating a leading integer of as many. */
+    bool readsSafelyAsANumber (const juce::String& text)
+    {
+        const auto tooLong = [] (const juce::String& digitsAndMore)
+        {
+            return digitsAndMore.initialSectionContainingOnly ("0123456789").trimCharactersAtStart ("0").length() >= 10;
+        };
+
+        if (const auto start = text.trimStart(); start.startsWithChar ('-') && tooLong (start.substring (1)))
+            return false;
+
+        for (auto e = text.indexOfAnyOf ("eE"); e >= 0; e = text.indexOfAnyOf ("eE", e + 1))
+        {
+            auto exponent = text.substring (e + 1);
+
+            if (exponent.startsWithChar ('-') || exponent.startsWithChar ('+'))
+                exponent = exponent.substring (1);
+
+            if (tooLong (exponent))
+                return false;
+        }
+
+        return true;
+    }
+
+    /** Every property of a chunk but the share key is read as a number or a
+        flag: text the framework cannot read as one safely reads as absent. */
+    void dropNumbersTooLongToRead (juce::ValueTree tree)
+    {
+        for (auto i = tree.getNumProperties(); --i >= 0;)
+        {
+            const auto name = tree.getPropertyName (i);
+
+            if (name != keyId && ! readsSafelyAsANumber (tree[name].toString()))
+                tree.removeProperty (name, nullptr);
+        }
+
+        for (auto child : tree)
+            dropNumbersTooLongToRead (child);
+    }
+
     void restoreGlobalPart (State& state, const juce::ValueTree& global)
     {
         auto& shared = state.global.get();
@@ -129,6 +172,12 @@ bool restoreTree (State& state, const juce::ValueTree& tree)
 bool read (State& state, const void* data, int sizeInBytes)
 {
     const auto xml = parseChunk (data, sizeInBytes);
-    return xml != nullptr && restoreTree (state, juce::ValueTree::fromXml (*xml));
+
+    if (xml == nullptr)
+        return false;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    dropNumbersTooLongToRead (tree);
+    return restoreTree (state, tree);
 }
 } // namespace ProjectState

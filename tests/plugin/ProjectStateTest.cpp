@@ -220,6 +220,33 @@ TEST_F (ProjectStateTest, NumbersAChunkCannotBeTrustedWithAreRepaired)
     EXPECT_GE (state.local.bigMuteMask.load().length, 0.0);
 }
 
+TEST_F (ProjectStateTest, NumbersTheFrameworkCannotReadSafelyReadAsAbsent)
+{
+    // Its reader overflows an int on an exponent of ten digits, and in
+    // negating an integer of as many; every other number comes back.
+    auto tree = ProjectState::createTree (processor->state);
+    auto global = tree.getChildWithName ("Global");
+    auto local = tree.getChildWithName ("Local");
+    global.setProperty ("posOffset", "3e0000000000000000001", nullptr);
+    global.setProperty ("width", "1e2352943710", nullptr);
+    global.setProperty ("sendMidi", "-2147483648", nullptr);
+    local.setProperty ("smooth", "0.25E-12345678901", nullptr);
+    local.setProperty ("NumBlocks", "-0004294967296", nullptr);
+    local.getChildWithName ("BigMuteMask").setProperty ("length", "12345678901234567890.5", nullptr);
+
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), chunk);
+    restore (*processor, chunk);
+
+    const auto& state = processor->state;
+    EXPECT_EQ (state.global->posOffset.load(), 30.0); // leading zeros of an exponent are no digits
+    EXPECT_EQ (state.global->editorWidth, 0.0f);
+    EXPECT_FALSE (state.global->sendMidi);
+    EXPECT_EQ (state.local.smooth.load(), 0.0);
+    EXPECT_EQ (state.local.getMuteMask (T::Chorus), MuteMask {});
+    EXPECT_EQ (state.local.bigMuteMask.load().length, 12345678901234567890.5);
+}
+
 TEST_F (ProjectStateTest, AnythingButAChunkOfOursChangesNothing)
 {
     customise();
