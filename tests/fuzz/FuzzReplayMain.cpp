@@ -5,7 +5,7 @@
 //
 //     velarin_fuzz_<target> [--variants N] CORPUS_DIR_OR_FILE...
 //
-// A failing input is written to "replay-failure" in the working folder.
+// A failing input is written to "<program>-failure" in the working folder.
 
 #include "FuzzTarget.h"
 
@@ -131,17 +131,20 @@ void mutate (Bytes& bytes, const std::vector<Bytes>& seeds, Random& random)
 const uint8_t* currentInput = nullptr;
 size_t currentSize = 0;
 std::string currentLabel;
+std::string failurePath = "replay-failure";
 
 /** When a check fails or the target crashes, says which input it was and
-    writes it to "replay-failure" in the working folder, to be run alone. */
+    writes it to failurePath in the working folder, to be run alone. */
 void reportFailure (int signalNumber)
 {
     const auto say = [] (const char* text, size_t length) { [[maybe_unused]] const auto n = ::write (2, text, length); };
     say ("failed on ", 10);
     say (currentLabel.data(), currentLabel.size());
-    say (", written to replay-failure\n", 28);
+    say (", written to ", 13);
+    say (failurePath.data(), failurePath.size());
+    say ("\n", 1);
 
-    if (const auto file = ::open ("replay-failure", O_WRONLY | O_CREAT | O_TRUNC, 0644); file >= 0)
+    if (const auto file = ::open (failurePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); file >= 0)
     {
         [[maybe_unused]] const auto n = ::write (file, currentInput, currentSize);
         ::close (file);
@@ -174,6 +177,8 @@ void run (const Bytes& bytes, std::string label)
 
 int main (int argc, char** argv)
 {
+    failurePath = std::filesystem::path (argv[0]).filename().string() + "-failure";
+
     for (auto signalNumber : { SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL })
         std::signal (signalNumber, reportFailure);
 
