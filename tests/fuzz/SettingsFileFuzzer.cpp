@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FUZZ_CHECK (valuesOf (f.settings) == f.baseline);
 
         // Anything but an empty file is rescued before the file is written again.
-        FUZZ_CHECK (f.settings.damagedOnLoad == f.file.loadFileAsString().trim().isNotEmpty());
+        FUZZ_CHECK (f.settings.damagedOnLoad == ForeignText::repaired (f.file.loadFileAsString()).trim().isNotEmpty());
         return 0;
     }
 

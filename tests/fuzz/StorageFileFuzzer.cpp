@@ -5,6 +5,7 @@
 #include "FuzzEnvironment.h"
 #include "FuzzTarget.h"
 
+#include "model/ForeignText.h"
 #include "model/KeyDigits.h"
 #include "services/GlobalState.h"
 
@@ -35,7 +36,7 @@ int countFilledLines (const uint8_t* data, size_t size)
     int count = 0;
 
     while (! stream.isExhausted())
-        if (stream.readNextLine().trim().isNotEmpty())
+        if (ForeignText::repaired (stream.readNextLine()).trim().isNotEmpty())
             ++count;
 
     return count;
