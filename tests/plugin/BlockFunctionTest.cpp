@@ -135,7 +135,7 @@ TEST_F (BlockFunctionTest, EdgesRampOverTheSmoothingTime)
     EXPECT_EQ (output.getSample (0, 23999), 1.0f);
 
     for (int j = 0; j < 480; ++j)
-        ASSERT_NEAR (output.getSample (0, 24000 + j), 1.0f - (j + 1) / 480.0f, 1.0e-5f) << j;
+        ASSERT_NEAR (output.getSample (0, 24000 + j), 1.0f - static_cast<float> (j + 1) / 480.0f, 1.0e-5f) << j;
 
     EXPECT_EQ (output.getSample (0, 24480), 0.0f);
 }
