@@ -154,6 +154,31 @@ TEST_F (BlockFunctionTest, ATargetChangeMidRampStartsANewRampFromTheCurrentGain)
     EXPECT_EQ (output.getSample (0, 479), 1.0f);
 }
 
+TEST_F (BlockFunctionTest, ASmoothingChangeMidRampGoesOnFromTheCurrentGain)
+{
+    muteChorus();
+
+    // Half-way down a ramp, a shorter or a longer time: the rest of the way
+    // takes the new time, from the gain reached, without a jump.
+    for (const auto& [seconds, steps] : { std::pair { 0.005, 240 }, { 0.02, 960 } })
+    {
+        SCOPED_TRACE (seconds);
+        setSmoothing (0.01);
+        playHead.ppqPosition = ppqOfBar (2);
+        processOnes (480); // up again and at rest
+        playHead.ppqPosition = ppqOfBar (4);
+        const auto before = processOnes (240).getSample (0, 239); // half-way down
+        ASSERT_NEAR (before, 0.5f, 1.0e-4f);
+
+        setSmoothing (seconds);
+        const auto output = processOnes (steps);
+
+        EXPECT_NEAR (output.getSample (0, 0), before - before / static_cast<float> (steps), 1.0e-4f);
+        EXPECT_GT (output.getSample (0, steps - 2), 0.0f);
+        EXPECT_EQ (output.getSample (1, steps - 1), 0.0f);
+    }
+}
+
 TEST_F (BlockFunctionTest, BeatResolutionDecidesHowEarlyTheSwitchIsSeen)
 {
     muteChorus();
