@@ -213,8 +213,10 @@ void VelarinAudioProcessor::applyRamp (float* samples, int start, int end, Ramp&
 {
     auto i = start;
 
+    // Summed step by step in floats, a ramp that turned part-way can stray a
+    // hair beyond full gain before it lands: never louder than the input.
     while (i < end && ramp.isSmoothing())
-        samples[i++] *= ramp.getNextValue();
+        samples[i++] *= juce::jlimit (0.0f, 1.0f, ramp.getNextValue());
 
     if (i >= end)
         return;
