@@ -4,6 +4,20 @@
 #include <cstdlib>
 #include <new>
 
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer) || __has_feature (address_sanitizer)
+  #define VELARIN_SANITIZER_ALLOCATOR 1
+ #endif
+#endif
+
+#if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+ #define VELARIN_SANITIZER_ALLOCATOR 1
+#endif
+
+#if VELARIN_SANITIZER_ALLOCATOR
+ #include <sanitizer/allocator_interface.h>
+#endif
+
 namespace
 {
 thread_local bool counting = false;
@@ -12,7 +26,7 @@ std::atomic<int> allocations { 0 };
 thread_local const juce::SpinLock* watchedLock = nullptr;
 std::atomic<int> allocationsUnderLock { 0 };
 
-void* allocate (std::size_t size)
+void noteAllocation() noexcept
 {
     if (counting)
         ++allocations;
@@ -24,6 +38,25 @@ void* allocate (std::size_t size)
         else
             ++allocationsUnderLock;
     }
+}
+} // namespace
+
+#if VELARIN_SANITIZER_ALLOCATOR
+// A sanitizer's runtime links its own operator new whole into the binary, so
+// it cannot be replaced; the runtime tells of every allocation through a hook.
+namespace
+{
+void onAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void onRelease (const volatile void*) {}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease);
+} // namespace
+#else
+namespace
+{
+void* allocate (std::size_t size)
+{
+    noteAllocation();
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -53,6 +86,7 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 
 void operator delete (void* p, const std::nothrow_t&) noexcept   { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+#endif
 
 namespace AllocationCounter
 {

@@ -3,8 +3,9 @@
 #include <juce_core/juce_core.h>
 
 /** Counts allocations on the threads that ask for it. AllocationCounter.cpp
-    replaces the global operator new to do so, which is why only the binary
-    that links it (velarin_realtime_tests) counts anything. */
+    replaces the global operator new to do so (in a sanitizer build it hooks
+    into the sanitizer's allocator instead), which is why only the binary that
+    links it (velarin_realtime_tests) counts anything. */
 namespace AllocationCounter
 {
 /** While one lives, every allocation its thread makes is counted. */

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -96,7 +97,11 @@ public:
 private:
     void run (const std::atomic<bool>& stop)
     {
-        juce::AudioBuffer<float> buffer (2, blockSizes.back());
+        // Sized by setSize, as every block is: the constructor lays the
+        // channels out in fewer bytes, and the first largest block would
+        // allocate.
+        juce::AudioBuffer<float> buffer;
+        buffer.setSize (2, blockSizes.back());
         juce::MidiBuffer midi;
         juce::Random random (seed);
         const auto limit = largestStep();
@@ -346,6 +351,13 @@ TEST_F (MultiInstanceStressTest, InstancesPlayCleanlyWhileTheMessageThreadChange
         for (auto& instance : instances)
             instance->join();
     }
+
+    std::cout << "[ stress   ] " << messageSteps.load() << " steps of the message thread; blocks per instance:";
+
+    for (const auto& instance : instances)
+        std::cout << " " << instance->report.blocks.load();
+
+    std::cout << std::endl;
 
     EXPECT_GT (messageSteps.load(), 100);
     EXPECT_EQ (AllocationCounter::count(), 0);
