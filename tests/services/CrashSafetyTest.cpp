@@ -5,7 +5,8 @@
 // content, never older than the last round the child reported finished; a
 // damaged file planted before a run must survive whole, in place or in its
 // backup; and what killed saves leave behind must not pile up.
-// VELARIN_CRASH_KILLS sets the number of kills (1000 by default, some 12 s).
+// VELARIN_CRASH_KILLS sets the number of kills: 1000 by default, some 12 s;
+// 200 in a sanitizer build, whose child takes far longer to start.
 
 #include "SaveLoopContent.h"
 #include "support/SpawnedChild.h"
@@ -45,12 +46,26 @@ struct Tracked
     juce::File backup() const { return file.getSiblingFile (file.getFileName() + ".bak"); }
 };
 
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer) || __has_feature (address_sanitizer)
+  #define VELARIN_SANITIZED_BUILD 1
+ #endif
+#endif
+
+#if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+ #define VELARIN_SANITIZED_BUILD 1
+#endif
+
 int killsToMake()
 {
     if (const auto* text = std::getenv ("VELARIN_CRASH_KILLS"))
         return juce::jmax (1, juce::String (text).getIntValue());
 
+   #if VELARIN_SANITIZED_BUILD
+    return 200;
+   #else
     return 1000;
+   #endif
 }
 
 class CrashSafetyTest : public ::testing::Test
