@@ -331,7 +331,7 @@ TEST_F (CrashSafetyTest, EveryKillLeavesBothFilesWholeAndDamagedOnesRescued)
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     std::cout << "[ crash    ] " << made << " kills in " << seconds << " s, " << roundsFinished << " rounds finished, "
               << midWrite << " kills left a temporary (" << duringBackup << " of a backup), "
-              << plantings << " damaged files planted" << std::endl;
+              << plantings << " starts with damaged files planted" << std::endl;
     RecordProperty ("kills", made);
     RecordProperty ("killsMidWrite", midWrite);
 }
