@@ -35,6 +35,11 @@ target_compile_definitions(velarin_juce
         # plug-in itself never runs a modal loop.
         JUCE_MODAL_LOOPS_PERMITTED=1)
 
+if(VELARIN_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(velarin_juce PRIVATE
+        "-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/sanitizers/framework.ignorelist")
+endif()
+
 # Consumers see the module headers and the module definitions without
 # compiling the module sources again.
 target_include_directories(velarin_juce

@@ -24,6 +24,12 @@ VELARIN_TEST_PACKAGES=(
     ardour
 )
 
+# What the sanitizer builds and the fuzzers need: clang with its sanitizer and
+# libFuzzer runtimes, and the symbolizer that turns their reports into lines.
+VELARIN_SANITIZER_PACKAGES=(
+    clang libclang-rt-14-dev llvm
+)
+
 # Installs the given packages where they are missing.
 velarin_install_packages() {
     local missing=()
@@ -47,6 +53,18 @@ velarin_install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# velarin_build_targets DIR [target ...]: builds the given targets (all without any).
+velarin_build_targets() {
+    local folder="$1"
+    shift
+    local targets=()
+    local target
+    for target in "$@"; do
+        targets+=(--target "$target")
+    done
+    cmake --build "$folder" --parallel "$(nproc)" "${targets[@]}"
+}
+
 # velarin_build ON|OFF [target ...]: configures a Release build with the tests
 # and benchmarks on or off, then builds the given targets (all without any).
 velarin_build() {
@@ -54,11 +72,17 @@ velarin_build() {
     shift
     cmake -S "$VELARIN_ROOT" -B "$VELARIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DVELARIN_BUILD_TESTS="$with_tests" -DVELARIN_BUILD_BENCHMARKS="$with_tests"
+    velarin_build_targets "$VELARIN_BUILD" "$@"
+}
 
-    local targets=()
-    local target
-    for target in "$@"; do
-        targets+=(--target "$target")
-    done
-    cmake --build "$VELARIN_BUILD" --parallel "$(nproc)" "${targets[@]}"
+# velarin_ctest DIR [ctest argument ...]: runs tests of a build, on a virtual
+# display when there is no real one (editor tests open windows and menus).
+velarin_ctest() {
+    local folder="$1"
+    shift
+    local display=()
+    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+        display=(xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24")
+    fi
+    (cd "$folder" && "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" "$@")
 }

@@ -71,7 +71,6 @@ void processBlockRamping (benchmark::State& state)
     PreparedProcessor p;
     p.processor.meterViewers = static_cast<int> (state.range (0));
     p.processor.state.local.smooth = 0.02; // 960 samples: every block is inside a ramp
-    p.processor.updateSmoothing();
     bool muted = false;
 
     for (auto _ : state)

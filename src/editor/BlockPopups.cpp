@@ -159,7 +159,7 @@ juce::PopupMenu BlockComponent::createLengthMenu()
     for (int i = 0; i < numLengths; ++i)
     {
         const auto length = static_cast<Length> (i);
-        juce::PopupMenu::Item item (juce::String (possible_lengths[length]));
+        juce::PopupMenu::Item item { juce::String (possible_lengths[length]) };
         item.setTicked (possible_lengths[length] == info.bars);
         item.setAction (onBlock (this, [length] (BlockComponent& block)
         {

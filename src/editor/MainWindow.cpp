@@ -15,14 +15,14 @@ namespace
 
 MainWindow::MainWindow (State& stateToUse, DawInfo& info, ConfirmationWindow& window)
     : VLComponent (stateToUse),
+      dawInfo (info),
+      confirmationWindow (window),
       skyImage (juce::ImageCache::getFromMemory (BinaryData::sky_png, BinaryData::sky_pngSize)),
       blockRow (*this, flexBox),
       muteCurtain (stateToUse),
       positionMarker (info),
       importWindow (stateToUse),
-      exportWindow (stateToUse),
-      dawInfo (info),
-      confirmationWindow (window)
+      exportWindow (stateToUse)
 {
     addAndMakeVisible (blockRow);
     addAndMakeVisible (muteCurtain);

@@ -63,15 +63,17 @@ public:
     static constexpr int snapshotHeight = 140;
     static constexpr int snapshotInset = 8;
 
+    // Before the row: building the row builds its blocks, which take these.
+    DawInfo& dawInfo;
+    ConfirmationWindow& confirmationWindow;
+    bool liveView = true;
+
     juce::Image skyImage;
     DragDropContainer blockRow;
     MuteCurtain muteCurtain;
     PositionMarker positionMarker;
     ImportWindow importWindow;
     ExportWindow exportWindow;
-    DawInfo& dawInfo;
-    ConfirmationWindow& confirmationWindow;
-    bool liveView = true;
 
 private:
     juce::Image scaledSky;

@@ -6,7 +6,7 @@
 
 VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
+      velarinProcessor (p),
       state (p.state),
       lookAndFeel (state),
       pages (state),
@@ -66,7 +66,7 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
     topBar.exportBar.homeButton.onClick = [this] { pages.request (Page::home); };
 
     setupCallbacks();
-    processor.meterViewers.fetch_add (1);
+    velarinProcessor.meterViewers.fetch_add (1);
 
     if (guiSync())
         global.callbacks.trigger (Callbacks::Global::goToHome);
@@ -82,7 +82,7 @@ juce::AudioProcessorEditor* VelarinAudioProcessorEditor::create (VelarinAudioPro
 VelarinAudioProcessorEditor::~VelarinAudioProcessorEditor()
 {
     stopTimer();
-    processor.meterViewers.fetch_sub (1);
+    velarinProcessor.meterViewers.fetch_sub (1);
 
     // Open menus hold callbacks into this editor's components.
     juce::PopupMenu::dismissAllActiveMenus();
@@ -257,6 +257,6 @@ void VelarinAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 
     // Centred on the edges: half of each line falls outside and is clipped.
     g.setColour (state.local.theme.getColour (26));
-    g.drawLine (0.0f, h - processor.dawInfo.inputLevel.load() * h, 0.0f, h, thickness);
-    g.drawLine (w, h - processor.dawInfo.outputLevel.load() * h, w, h, thickness);
+    g.drawLine (0.0f, h - velarinProcessor.dawInfo.inputLevel.load() * h, 0.0f, h, thickness);
+    g.drawLine (w, h - velarinProcessor.dawInfo.outputLevel.load() * h, w, h, thickness);
 }

@@ -50,7 +50,7 @@ public:
     static constexpr int timerPeriodMs = 16;
     static constexpr int tooltipDelayMs = 500;
 
-    VelarinAudioProcessor& processor;
+    VelarinAudioProcessor& velarinProcessor;
     State& state;
     LookAndFeel lookAndFeel;
     Components::Pages pages;

@@ -103,7 +103,7 @@ void PopupMenuMessage::paint (juce::Graphics& g)
     {
         const auto d = (float) juce::jmin (h, q) * 0.4f;
         g.setColour (theme.getColour (22));
-        g.fillEllipse ((float) (q - d) / 2.0f + 1.0f, (float) (h - d) / 2.0f + 1.0f, d, d);
+        g.fillEllipse (((float) q - d) / 2.0f + 1.0f, ((float) h - d) / 2.0f + 1.0f, d, d);
     }
 
     g.setColour (theme.getColour (3));

@@ -1,7 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
 #include "plugin/GainKernels.h"
-#include "services/Callbacks.h"
 
 #include <cmath>
 #include <limits>
@@ -21,7 +20,6 @@ VelarinAudioProcessor::VelarinAudioProcessor (EditorFactory factory)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       editorFactory (std::move (factory))
 {
-    state.local.callbacks.add (Callbacks::Local::smoothing, &callbackScope, [this] { updateSmoothing(); });
 }
 
 VelarinAudioProcessor::~VelarinAudioProcessor()
@@ -109,15 +107,17 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
         sampleRate = dawInfo.sampleRate;
 
     {
-        // The Smoothing handler may be rebuilding the ramps on the message thread.
+        // A host that prepares while another of its threads still processes
+        // finds the block passed through, not the ramps half rebuilt.
         const juce::SpinLock::ScopedLockType sl (state.processingLock);
 
         gainSmoothers.clear();
+        rampLength = rampLengthInSamples (sampleRate);
 
         for (int channel = 0; channel < getTotalNumOutputChannels(); ++channel)
         {
             auto& ramp = gainSmoothers.emplace_back (1.0f);
-            ramp.reset (rampLengthInSamples (sampleRate));
+            ramp.reset (rampLength);
             ramp.setCurrentAndTargetValue (1.0f);
         }
     }
@@ -138,13 +138,22 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
 
 void VelarinAudioProcessor::releaseResources() {}
 
-void VelarinAudioProcessor::updateSmoothing()
+void VelarinAudioProcessor::retimeRamps (int length) noexcept
 {
-    const auto length = rampLengthInSamples (dawInfo.sampleRate);
-    const juce::SpinLock::ScopedLockType sl (state.processingLock);
+    if (length == rampLength)
+        return;
 
+    rampLength = length;
+
+    // SmoothedValue::reset() jumps to the target: a click, were a ramp under way.
     for (auto& ramp : gainSmoothers)
+    {
+        const auto current = ramp.getCurrentValue();
+        const auto target = ramp.getTargetValue();
         ramp.reset (length);
+        ramp.setCurrentAndTargetValue (current);
+        ramp.setTargetValue (target);
+    }
 }
 
 //==============================================================================
@@ -204,8 +213,10 @@ void VelarinAudioProcessor::applyRamp (float* samples, int start, int end, Ramp&
 {
     auto i = start;
 
+    // Summed step by step in floats, a ramp that turned part-way can stray a
+    // hair beyond full gain before it lands: never louder than the input.
     while (i < end && ramp.isSmoothing())
-        samples[i++] *= ramp.getNextValue();
+        samples[i++] *= juce::jlimit (0.0f, 1.0f, ramp.getNextValue());
 
     if (i >= end)
         return;
@@ -218,11 +229,20 @@ void VelarinAudioProcessor::applyRamp (float* samples, int start, int end, Ramp&
 
 void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // The message thread holds this only while it rebuilds the ramps; such a block passes untouched.
+    // Held elsewhere only by prepareToPlay rebuilding the ramps; such a block passes untouched.
     const juce::SpinLock::ScopedTryLockType processing (state.processingLock);
 
     if (! processing.isLocked())
         return;
+
+    auto sampleRate = getSampleRate();
+
+    if (! isUsableRate (sampleRate))
+        sampleRate = dawInfo.sampleRate;
+
+    // The Mute Smoothing time is read here, not handed over by the message
+    // thread: the ramps are this thread's alone.
+    retimeRamps (rampLengthInSamples (sampleRate));
 
     auto& global = state.global.get();
 
@@ -264,11 +284,6 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     dawInfo.isPlaying.store (transport.isPlaying, publish);
     dawInfo.bpm.store (transport.bpm, publish);
     dawInfo.position.store (pos, publish);
-
-    auto sampleRate = getSampleRate();
-
-    if (! isUsableRate (sampleRate))
-        sampleRate = dawInfo.sampleRate;
 
     const auto resolution = state.local.beatResolution.load();
     const auto endPos = juce::jmin (limit, pos + ((n + 1) / sampleRate / 60.0) * transport.bpm * barsPerQuarterNote * resolution);

@@ -61,9 +61,6 @@ public:
         message thread before it goes on (the chunk is applied later all the same). */
     int restoreWaitMs = 5000;
 
-    /** Gives the gain ramps the instance's current Mute Smoothing time. */
-    void updateSmoothing();
-
     /** How many open views show the level meters. The meters are measured
         only while there is one: their only readers are the editors. */
     std::atomic<int> meterViewers { 0 };
@@ -109,6 +106,9 @@ private:
     static void applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept;
     int rampLengthInSamples (double sampleRate) const noexcept;
 
+    /** Gives the ramps a new length; a ramp under way goes on from where it is. */
+    void retimeRamps (int length) noexcept;
+
     /** A positive, finite sample rate. */
     static bool isUsableRate (double sampleRate) noexcept;
 
@@ -121,10 +121,10 @@ private:
     bool statePending = false;
     juce::WaitableEvent pendingStateApplied;
     ProcessorData snapshot;
+    int rampLength = 0; // of gainSmoothers; both under state.processingLock
     int meterPowersBlockSize = -1;
     bool metersWereMeasured = false;
     float releasePower = 1.0f, attackPower = 1.0f;
-    Taskel::ScopeTrackedFunctions::FunctionScope<void()> callbackScope;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelarinAudioProcessor)
 };

@@ -105,7 +105,6 @@ void VelarinAudioProcessor::handleAsyncUpdate()
 
 void VelarinAudioProcessor::applyState (const void* data, int sizeInBytes)
 {
-    // The project's smoothing time applies at once, not only after the next prepareToPlay.
-    if (ProjectState::read (state, data, sizeInBytes))
-        updateSmoothing();
+    // The project's smoothing time reaches the ramps with the next block.
+    ProjectState::read (state, data, sizeInBytes);
 }

@@ -1,5 +1,7 @@
 #include "services/CacheFile.h"
 
+#include "services/FileReplacement.h"
+
 namespace Cache
 {
 const char* const resourceManagerThreadName = "Velarin Resource Manager";
@@ -36,6 +38,10 @@ CacheFile::~CacheFile()
 bool CacheFile::loadInternal()
 {
     const juce::ScopedLock sl (lock);
+
+    // What saves killed half-way (by a crash of the host) left beside the file.
+    FileReplacement::removeStaleTemporaries (file);
+    FileReplacement::removeStaleTemporaries (getBackupFile());
 
     if (! file.existsAsFile())
         file.create();
@@ -77,35 +83,34 @@ juce::File CacheFile::getBackupFile() const
     return file.getSiblingFile (file.getFileName() + backupSuffix);
 }
 
-void CacheFile::backUpDamagedFile()
+bool CacheFile::backUpDamagedFile()
 {
     if (! damagedOnLoad)
-        return;
+        return true;
 
     // Only the first damaged version is kept: a later one is what we wrote.
-    if (! getBackupFile().exists())
-        file.copyFileTo (getBackupFile());
+    // The copy is replaced whole like the file itself: a partial one would
+    // stop the next start from rescuing the original again.
+    if (! getBackupFile().existsAsFile())
+    {
+        juce::FileInputStream original (file);
+
+        if (! original.openedOk())
+            return false;
+
+        const auto size = original.getTotalLength();
+
+        if (! writeThroughTemporary (getBackupFile(), [&] (juce::OutputStream& stream) { return stream.writeFromInputStream (original, -1) == size; }))
+            return false;
+    }
 
     damagedOnLoad = false;
+    return true;
 }
 
 bool CacheFile::writeThroughTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    bool written = false;
-
-    {
-        juce::FileOutputStream stream (temporary.getFile(), 32768);
-
-        if (! stream.openedOk())
-            return false;
-
-        written = write (stream);
-        stream.flush();
-        written = written && stream.getStatus().wasOk();
-    }
-
-    return written && temporary.overwriteTargetFileWithTemporary();
+    return FileReplacement::replace (target, write);
 }
 
 bool CacheFile::save()
@@ -118,7 +123,9 @@ bool CacheFile::save()
     if (! file.existsAsFile())
         file.create();
 
-    backUpDamagedFile();
+    // A damaged file is never overwritten before its copy is safe.
+    if (! backUpDamagedFile())
+        return false;
 
     if (writeFile)
         return writeFile (file);

@@ -16,9 +16,11 @@ juce::File getDirectory();
     thread that writes the file within saveInterval seconds of a requested save.
 
     Every write goes to a temporary file beside the target, which replaces the
-    target only when complete: a crash, a killed host or a full disk during a
-    save leaves the previous file intact. A file that did not read back cleanly
-    is copied once to "<name>.bak" before it is first overwritten.
+    target only when complete (see FileReplacement): a crash, a killed host or
+    a full disk during a save leaves the previous file intact, and loading
+    removes the temporaries such saves left behind. A file that did not read
+    back cleanly is copied once to "<name>.bak", the same way, before it is
+    first overwritten; while that copy cannot be made, saves fail.
 */
 class CacheFile : public juce::Thread
 {
@@ -59,12 +61,13 @@ public:
     /** Where a damaged file is rescued to before it is overwritten. */
     juce::File getBackupFile() const;
 
-    /** Replaces file by what write puts into a temporary file beside it; false if any step failed. */
+    /** Replaces target by what write puts into a temporary file beside it; false if any step failed. */
     static bool writeThroughTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 
 private:
     void run() override;
-    void backUpDamagedFile();
+    /** Copies a damaged file to its backup unless one exists; false if that failed. */
+    bool backUpDamagedFile();
 
     JUCE_DECLARE_NON_COPYABLE (CacheFile)
 };

@@ -6,7 +6,6 @@ namespace Fuzzy
 {
 namespace
 {
-    constexpr int pieceLength = 2;
     constexpr double positionCost = 0.01;
     constexpr double pieceCost = 0.00001;
 

@@ -416,7 +416,7 @@ TEST_F (BlockComponentMouseTest, DraggingTheRoofSetsTheHeightsAsOneUndoStep)
         makeRow();
 
         // Just above the roof: on a knob, or in the zone between them.
-        const auto roofAt = [&c] (float h) { return 100.0f - h / 7.0f * 80.0f; };
+        const auto roofAt = [] (float h) { return 100.0f - h / 7.0f * 80.0f; };
         const auto grip = c.grip == leftKnob    ? juce::Point<float> (5.0f, roofAt ((float) c.start.left) - 6.0f)
                           : c.grip == rightKnob ? juce::Point<float> (195.0f, roofAt ((float) c.start.right) - 6.0f)
                                                 : juce::Point<float> (100.0f, roofAt ((float) (c.start.left + c.start.right) / 2.0f) - 8.0f);

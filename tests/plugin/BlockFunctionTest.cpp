@@ -135,7 +135,7 @@ TEST_F (BlockFunctionTest, EdgesRampOverTheSmoothingTime)
     EXPECT_EQ (output.getSample (0, 23999), 1.0f);
 
     for (int j = 0; j < 480; ++j)
-        ASSERT_NEAR (output.getSample (0, 24000 + j), 1.0f - (j + 1) / 480.0f, 1.0e-5f) << j;
+        ASSERT_NEAR (output.getSample (0, 24000 + j), 1.0f - static_cast<float> (j + 1) / 480.0f, 1.0e-5f) << j;
 
     EXPECT_EQ (output.getSample (0, 24480), 0.0f);
 }
@@ -152,6 +152,69 @@ TEST_F (BlockFunctionTest, ATargetChangeMidRampStartsANewRampFromTheCurrentGain)
 
     EXPECT_NEAR (output.getSample (0, 0), 0.5f + 0.5f / 480.0f, 1.0e-4f);
     EXPECT_EQ (output.getSample (0, 479), 1.0f);
+}
+
+TEST_F (BlockFunctionTest, ASmoothingChangeMidRampGoesOnFromTheCurrentGain)
+{
+    muteChorus();
+
+    // Half-way down a ramp, a shorter or a longer time: the rest of the way
+    // takes the new time, from the gain reached, without a jump.
+    for (const auto& [seconds, steps] : { std::pair { 0.005, 240 }, { 0.02, 960 } })
+    {
+        SCOPED_TRACE (seconds);
+        setSmoothing (0.01);
+        playHead.ppqPosition = ppqOfBar (2);
+        processOnes (480); // up again and at rest
+        playHead.ppqPosition = ppqOfBar (4);
+        const auto before = processOnes (240).getSample (0, 239); // half-way down
+        ASSERT_NEAR (before, 0.5f, 1.0e-4f);
+
+        setSmoothing (seconds);
+        const auto output = processOnes (steps);
+
+        EXPECT_NEAR (output.getSample (0, 0), before - before / static_cast<float> (steps), 1.0e-4f);
+        EXPECT_GT (output.getSample (0, steps - 2), 0.0f);
+        EXPECT_EQ (output.getSample (1, steps - 1), 0.0f);
+    }
+}
+
+TEST_F (BlockFunctionTest, ARampTurnedAnywhereNeverLeavesTheUnitRange)
+{
+    // The gain is summed step by step in floats; a ramp that turns part-way
+    // would otherwise end a hair above full gain or below silence: louder
+    // than the input, or with its sign flipped.
+    muteChorus();
+    const auto muted = ppqOfBar (4), open = ppqOfBar (2);
+    float highest = 0.0f, lowest = 1.0f;
+
+    for (const auto seconds : { 0.0005, 0.001, 0.005, 0.01 })
+    {
+        setSmoothing (seconds);
+        const auto steps = static_cast<int> (std::floor (seconds * sampleRate));
+
+        for (int turn = 1; turn < steps; ++turn)
+        {
+            // From rest at one end, part of the way, then back all the way.
+            for (const auto& [from, to] : { std::pair { open, muted }, { muted, open } })
+            {
+                playHead.ppqPosition = from;
+                processOnes (steps + 1);
+
+                for (const auto& [position, length] : { std::pair { to, turn }, { from, steps + 1 } })
+                {
+                    playHead.ppqPosition = position;
+                    const auto output = processOnes (length);
+                    const auto range = output.findMinMax (0, 0, length);
+                    highest = juce::jmax (highest, range.getEnd());
+                    lowest = juce::jmin (lowest, range.getStart());
+                }
+            }
+        }
+    }
+
+    EXPECT_EQ (highest - 1.0f, 0.0f) << "above full gain";
+    EXPECT_EQ (lowest, 0.0f) << "below silence";
 }
 
 TEST_F (BlockFunctionTest, BeatResolutionDecidesHowEarlyTheSwitchIsSeen)

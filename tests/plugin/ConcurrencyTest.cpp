@@ -153,7 +153,6 @@ TEST_F (ProcessorFixture, AudioAndMessageThreadsShareTheInstanceSafely)
         processor->state.local.beatResolution = round % 2 == 0 ? 0.25 : 1.0;
         processor->state.global->posOffset = round % 4;
         processor->state.local.smooth = (round % 3) * 0.001;
-        processor->updateSmoothing();
 
         if (round % 50 == 0)
             processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
@@ -170,7 +169,6 @@ TEST_F (ProcessorFixture, AudioAndMessageThreadsShareTheInstanceSafely)
     processor->state.local.beatResolution = 1.0;
     processor->state.global->posOffset = 0.0;
     processor->state.local.smooth = 0.002;
-    processor->updateSmoothing();
 
     if (! audioMovesOn())
         ++stalls;

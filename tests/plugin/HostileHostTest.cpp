@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -152,6 +153,33 @@ TEST_F (HostileHostTest, EmptyBuffersPassWithoutTouchingTheRamps)
     playHead.ppqPosition = ppqOfBar (2);
     EXPECT_EQ (processOnes (64).getMagnitude (0, 64), 1.0f);
     expectRampDownFromTheStart (sampleRate);
+}
+
+TEST_F (HostileHostTest, BlockSizesAnnouncedAsNothing)
+{
+    // Some hosts announce no block size, or a nonsense one, and then send what they like.
+    for (const auto announced : { 0, -1, std::numeric_limits<int>::min(), 1 })
+    {
+        SCOPED_TRACE (announced);
+        prepare (sampleRate, announced);
+        int seed = 0;
+
+        for (const auto samples : { 1, 64, 512, 8192 })
+        {
+            for (const auto bar : { 2.0, 3.99, 5.0 })
+            {
+                playHead.ppqPosition = ppqOfBar (bar);
+                juce::AudioBuffer<float> buffer (2, samples);
+                processNoiseAndCheck (buffer, ++seed);
+                expectSaneTransport();
+            }
+        }
+
+        // And the ramps still take the smoothing time.
+        playHead.ppqPosition = ppqOfBar (2);
+        EXPECT_EQ (processOnes (4096).getSample (0, 4095), 1.0f);
+        expectRampDownFromTheStart (sampleRate);
+    }
 }
 
 TEST_F (HostileHostTest, BlocksLargerThanPreparedAndMoreChannelsThanTheBuses)
@@ -442,12 +470,32 @@ TEST_F (HostileHostTest, StateTheHostMangledIsRefusedAndChangesNothing)
                                withHeader (noise (size), xmlLength) });
     }
 
+    // What the kept state plays: the Intro audible in its bars 1 to 3, a block
+    // across bar 3 ramping down into the muted rest.
+    const auto play = [this]
+    {
+        playHead.ppqPosition = ppqOfBar (2);
+        processOnes (4096);
+        playHead.ppqPosition = ppqOfBar (2.9);
+        return processOnes (19200);
+    };
+
+    const auto played = play();
+    ASSERT_EQ (played.getSample (0, 0), 1.0f);
+    ASSERT_EQ (played.getSample (0, 19199), 0.0f);
+
     auto expectUnchanged = [&] (const juce::String& what)
     {
         juce::MemoryBlock after;
         processor->getStateInformation (after);
         EXPECT_EQ (after, before) << what;
         EXPECT_FALSE (processor->hasPendingState()) << what;
+
+        // The audio too, sample for sample, finite as before.
+        const auto output = play();
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (std::memcmp (output.getReadPointer (channel), played.getReadPointer (channel), sizeof (float) * 19200), 0) << what;
     };
 
     for (const auto& c : cases)

@@ -40,10 +40,10 @@ protected:
         processor->state.setArrangement (*Arrangement (song).encrypt());
     }
 
+    /** The Mute Smoothing time; the ramps take it up at the next block. */
     void setSmoothing (double seconds)
     {
         processor->state.local.smooth = seconds;
-        processor->updateSmoothing();
     }
 
     /** Runs a buffer of ones (every channel) through one block at the play head's position. */

@@ -1,63 +1,9 @@
 // The audio thread must never allocate: an allocation can take a lock inside
 // the allocator and stall the host's audio for an unbounded time. This binary
-// counts every allocation made while a test asks it to.
+// counts every allocation made while a test asks it to (AllocationCounter).
 
+#include "AllocationCounter.h"
 #include "ProcessorFixture.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countAllocations = false;
-std::atomic<int> allocations { 0 };
-
-// While set, allocations this thread makes while this lock is held are counted too.
-thread_local const juce::SpinLock* watchedLock = nullptr;
-std::atomic<int> allocationsUnderLock { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countAllocations)
-        ++allocations;
-
-    if (const auto* lock = watchedLock)
-    {
-        if (lock->tryEnter())
-            lock->exit();
-        else
-            ++allocationsUnderLock;
-    }
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-} // namespace
-
-// Every form that allocates through malloc, so that each pair matches even
-// where another allocator (a sanitizer's) stands behind the ones not replaced.
-void* operator new (std::size_t size)               { return allocate (size); }
-void* operator new[] (std::size_t size)             { return allocate (size); }
-void operator delete (void* p) noexcept             { std::free (p); }
-void operator delete[] (void* p) noexcept           { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept   { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-
-void operator delete (void* p, const std::nothrow_t&) noexcept   { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 
 namespace
 {
@@ -76,7 +22,7 @@ protected:
     {
         juce::MidiBuffer midi;
         Run run;
-        allocations = 0;
+        AllocationCounter::reset();
 
         for (int i = 0; i < rounds; ++i)
         {
@@ -84,16 +30,17 @@ protected:
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, buffer.getNumSamples());
 
             playHead.ppqPosition = i * 7.3;
-            countAllocations = true;
-            processor->processBlock (buffer, midi);
-            countAllocations = false;
+            {
+                const AllocationCounter::Scope counting;
+                processor->processBlock (buffer, midi);
+            }
 
             for (int j = 0; j < buffer.getNumSamples(); ++j)
                 if (const auto s = buffer.getSample (0, j); s > 0.0f && s < 1.0f)
                     run.rampSeen = true;
         }
 
-        run.allocations = allocations;
+        run.allocations = AllocationCounter::count();
         return run;
     }
 };
@@ -101,12 +48,16 @@ protected:
 
 TEST_F (RealTimeSafetyTest, CountingSeesAnAllocation)
 {
-    countAllocations = true;
-    allocations = 0;
-    auto* probe = new int (3);
-    countAllocations = false;
+    AllocationCounter::reset();
+    int* volatile probe = nullptr; // kept, or the compiler may leave out the allocation
+
+    {
+        const AllocationCounter::Scope counting;
+        probe = new int (3);
+    }
+
     delete probe;
-    EXPECT_EQ (allocations, 1);
+    EXPECT_EQ (AllocationCounter::count(), 1);
 }
 
 TEST_F (RealTimeSafetyTest, ProcessingNeverAllocates)
@@ -154,25 +105,28 @@ TEST_F (RealTimeSafetyTest, EditsOfTheSongNeverAllocateWhileHoldingTheLockTheAud
     auto& song = state.global->current;
     const auto otherSong = Arrangements::getIncludedArrangements()[56].encryptRAW ({});
 
-    allocationsUnderLock = 0;
-    watchedLock = &song.lock;
+    AllocationCounter::resetUnderLock();
+    juce::String key;
 
-    for (int round = 0; round < 40; ++round)
     {
-        state.insertBlock (Block::Type::Air, round % 5);
-        state.insertBlock (Block::Type::Bridge, 100);
-        state.moveBlock (0, static_cast<int> (song.blocks.size()) - 1);
-        state.setBlockType (1, static_cast<Block::Type> (round % 8));
-        state.setBlockHeights (2, { round % 7 + 1, 7 - round % 7 });
-        state.setLength (static_cast<Block::Type> (round % 8), static_cast<Length> (round % 11));
-        state.deleteBlock (round % 3);
+        const AllocationCounter::LockWatch watch (song.lock);
+
+        for (int round = 0; round < 40; ++round)
+        {
+            state.insertBlock (Block::Type::Air, round % 5);
+            state.insertBlock (Block::Type::Bridge, 100);
+            state.moveBlock (0, static_cast<int> (song.blocks.size()) - 1);
+            state.setBlockType (1, static_cast<Block::Type> (round % 8));
+            state.setBlockHeights (2, { round % 7 + 1, 7 - round % 7 });
+            state.setLength (static_cast<Block::Type> (round % 8), static_cast<Length> (round % 11));
+            state.deleteBlock (round % 3);
+        }
+
+        state.global->fromKey (otherSong);
+        state.global->fromKey (Arrangements::getDefaultArrangement (Genre::Ambient).encryptRAW ({}));
+        key = state.global->toKey();
     }
 
-    state.global->fromKey (otherSong);
-    state.global->fromKey (Arrangements::getDefaultArrangement (Genre::Ambient).encryptRAW ({}));
-    const auto key = state.global->toKey();
-
-    watchedLock = nullptr;
-    EXPECT_EQ (allocationsUnderLock, 0);
+    EXPECT_EQ (AllocationCounter::underLock(), 0);
     EXPECT_FALSE (key.isEmpty());
 }

@@ -250,3 +250,42 @@ TEST_F (CacheFileTest, ChangedSettingsReachTheDiskWithoutBeingAsked)
         return reader.load() && static_cast<bool> (reader["devmode"]);
     }));
 }
+
+TEST_F (CacheFileTest, LoadingClearsAwayWhatKilledSavesLeftOfTheFileAndItsBackup)
+{
+    const juce::StringArray stale { ".Velarin.arrangements.tmp-3f2a", ".Velarin.arrangements.bak.tmp-77" };
+    const juce::StringArray others { ".Velarin.settings.tmp-3f2a", ".hidden", "Guide.mid" };
+
+    for (const auto& name : { stale[0], stale[1], others[0], others[1], others[2] })
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("half a ke"));
+
+    Cache::StorageFile store (storePath());
+    ASSERT_TRUE (store.load());
+
+    for (const auto& name : stale)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+
+    for (const auto& name : others)
+        EXPECT_TRUE (folder.getChildFile (name).exists()) << name;
+}
+
+TEST_F (CacheFileTest, ADamagedFileIsNotOverwrittenBeforeItsBackupIsSafe)
+{
+    const auto original = juce::String ("garbage\n") + key ("Kept") + "\r\n";
+    ASSERT_TRUE (storePath().replaceWithText (original, false, false, nullptr));
+
+    Cache::StorageFile store (storePath());
+    ASSERT_TRUE (store.load());
+    store.addKey (key ("New"));
+
+    // Something that is no file stands where the backup goes: no copy, no save.
+    ASSERT_TRUE (store.getBackupFile().createDirectory());
+    EXPECT_FALSE (store.save());
+    EXPECT_EQ (storePath().loadFileAsString(), original);
+
+    // Once the way is free, the next save rescues the original first.
+    ASSERT_TRUE (store.getBackupFile().deleteRecursively());
+    ASSERT_TRUE (store.save());
+    EXPECT_EQ (store.getBackupFile().loadFileAsString(), original);
+    EXPECT_EQ (storePath().loadFileAsString(), key ("Kept") + "\r\n" + key ("New") + "\r\n");
+}

@@ -1,4 +1,5 @@
 #include "services/Theme.h"
+#include "support/VarText.h"
 
 #include <gtest/gtest.h>
 
@@ -389,7 +390,7 @@ TEST (Theme, ComponentsRoundToNearestWithHalvesToEvenWithinTheByteRange)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.value.toString());
+        SCOPED_TRACE (describe (c.value));
         const auto restored = themeFromTree (oneSlotTree (c.value, c.value, c.value, c.value));
         const auto colour = restored->colours[0].colour;
 

@@ -1,4 +1,5 @@
 #include "state/MidiTrack.h"
+#include "support/VarText.h"
 
 #include <gtest/gtest.h>
 
@@ -340,7 +341,7 @@ TEST (MidiBlock, ImpossiblePositionsAndLengthsAreRepaired)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.value.toString());
+        SCOPED_TRACE (describe (c.value));
         juce::ValueTree tree ("MidiBlock0");
         tree.setProperty ("length", c.value, nullptr);
         tree.appendChild (juce::ValueTree ("MidiChord0").setProperty ("pos", c.value, nullptr)
