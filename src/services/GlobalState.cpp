@@ -1,5 +1,7 @@
 #include "services/GlobalState.h"
 
+#include <cmath>
+
 namespace Global
 {
 namespace
@@ -50,6 +52,16 @@ State::~State()
     settings.stopAutoSave();
     settings.save();
     storage.save();
+}
+
+double State::getScale() const
+{
+    constexpr double smallest = 0.5, largest = 4.0;
+    const auto stored = getSetting (scale);
+    const auto value = stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isString()
+                           ? static_cast<double> (stored) : 1.0;
+
+    return std::isfinite (value) && value >= smallest && value <= largest ? value : 1.0;
 }
 
 juce::var State::getSetting (const juce::Identifier& key) const

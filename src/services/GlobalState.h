@@ -53,8 +53,10 @@ public:
     /** Changes a setting (message thread); it reaches the file within a second. */
     void setSetting (const juce::Identifier& key, const juce::var& value);
 
-    /** The display scale every editor size is multiplied by (the "scale" setting). */
-    double getScale() const { return getSetting (scale); }
+    /** The display scale every editor size is multiplied by (the "scale" setting).
+        A value no editor could be drawn at (not a number, not positive, or
+        beyond what any menu offers, as a hand-edited file may hold) reads as 1. */
+    double getScale() const;
 
     //==============================================================================
     // The library of arrangements, rebuilt from the stored keys after every change.

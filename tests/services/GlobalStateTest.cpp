@@ -1,8 +1,12 @@
 #include "services/GlobalState.h"
 
 #include "support/StateFixture.h"
+#include "support/VarText.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -61,6 +65,30 @@ TEST_F (GlobalStateTest, SettingsSurviveTheNextProcess)
 
     // Defaults are never written into the file.
     EXPECT_EQ (state.settings.getVarPointer (state.guisync), nullptr);
+}
+
+TEST_F (GlobalStateTest, AScaleNoEditorCouldBeDrawnAtReadsAsOne)
+{
+    struct Case
+    {
+        juce::var stored;
+        double scale;
+    };
+
+    const std::vector<Case> cases {
+        { 1.25, 1.25 }, { 2.0, 2.0 }, { "1.5", 1.5 }, { 0.75, 0.75 },
+        { std::numeric_limits<double>::quiet_NaN(), 1.0 }, { std::numeric_limits<double>::infinity(), 1.0 },
+        { "nan", 1.0 }, { "1e999", 1.0 }, { 0.0, 1.0 }, { -1.5, 1.0 }, { 1.0e9, 1.0 }, { "abc", 1.0 },
+        { juce::var(), 1.0 },
+    };
+
+    Global::State state;
+
+    for (const auto& c : cases)
+    {
+        state.settings.set (state.scale, c.stored);
+        EXPECT_EQ (state.getScale(), c.scale) << describe (c.stored);
+    }
 }
 
 TEST_F (GlobalStateTest, KeysCarryTheUserName)
