@@ -64,7 +64,10 @@ SettingsFile::SettingsFile (juce::File fileToUse)
         // reads, the first: a save writes each name once.
         for (const auto& value : inFile)
         {
-            if (contains (value.name))
+            // A "base64:" attribute the framework could not decode stays text
+            // under that name, and would be written back as the same attribute
+            // as a block of bytes of the shorter name: never a name of ours.
+            if (contains (value.name) || value.name.toString().startsWith ("base64:"))
                 continue;
 
             // An empty block of bytes ("base64:" and no data) is the empty text

@@ -6,18 +6,6 @@
 
 namespace FuzzChecks
 {
-ArrangementSnapshot::ArrangementSnapshot (const Arrangement& a)
-    : name (a.name), genre (a.genre), userName (a.userName), blocks (a.blocks),
-      lengths (a.lengths), key (a.encrypted->key), modified (a.modified)
-{
-}
-
-bool ArrangementSnapshot::operator== (const ArrangementSnapshot& o) const
-{
-    return name == o.name && genre == o.genre && userName == o.userName && blocks == o.blocks
-        && lengths == o.lengths && key == o.key && modified == o.modified;
-}
-
 Arrangement readingTarget()
 {
     auto target = Arrangements::getDefaultArrangement (Genre::Ambient);

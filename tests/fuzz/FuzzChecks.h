@@ -1,28 +1,12 @@
 #pragma once
 
 #include "model/Arrangement.h"
+#include "support/ArrangementSnapshot.h"
 
 // The invariants every fuzz target checks of the arrangements it ends up with.
 
 namespace FuzzChecks
 {
-/** Everything a decode or an import may change, to show that refused input changed nothing. */
-struct ArrangementSnapshot
-{
-    explicit ArrangementSnapshot (const Arrangement& a);
-
-    bool operator== (const ArrangementSnapshot& other) const;
-    bool operator!= (const ArrangementSnapshot& other) const { return ! operator== (other); }
-
-    juce::String name;
-    Genre genre;
-    juce::String userName;
-    std::vector<Block> blocks;
-    std::vector<Length> lengths;
-    juce::String key;
-    bool modified;
-};
-
 /** An arrangement unlike anything the targets read, marked modified: what they read into. */
 Arrangement readingTarget();
 

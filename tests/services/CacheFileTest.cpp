@@ -222,6 +222,30 @@ TEST_F (CacheFileTest, SettingsKeepTheValueTheProgramReadsThroughASave)
     EXPECT_EQ (static_cast<double> (settings["scale"]), 2.0);
 }
 
+TEST_F (CacheFileTest, ABinaryAttributeThatIsNoBase64IsDroppedNotWrittenBackAsACollision)
+{
+    // Kept as text, "base64:blob" would be saved beside the bytes of "blob"
+    // under the same attribute, and the file would read back otherwise.
+    const juce::String xml ("<Settings username=\"Ann\" base64:blob=\"plain words\" base64:blob=\"3.ABCD\"/>");
+    ASSERT_TRUE (settingsPath().replaceWithText (juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()).toBase64Encoding(),
+                                                 false, false, nullptr));
+
+    juce::NamedValueSet read;
+
+    {
+        Cache::SettingsFile settings (settingsPath());
+        ASSERT_TRUE (settings.load());
+        EXPECT_FALSE (settings.contains ("base64:blob"));
+        ASSERT_NE (settings["blob"].getBinaryData(), nullptr);
+        read = settings;
+        ASSERT_TRUE (settings.save());
+    }
+
+    Cache::SettingsFile settings (settingsPath());
+    ASSERT_TRUE (settings.load());
+    EXPECT_TRUE (static_cast<const juce::NamedValueSet&> (settings) == read);
+}
+
 TEST_F (CacheFileTest, BinarySettingsComeBackAndAnEmptyOneIsEmptyText)
 {
     const juce::String xml ("<Settings base64:blob=\"3.ABCD\" base64:nothing=\"0.\"/>");
