@@ -49,7 +49,7 @@ Arrangement::Arrangement (const Arrangement& other)
 
 Arrangement::~Arrangement()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const SpinLock::ScopedLockType sl (lock);
     destroyed = true;
 }
 
@@ -152,7 +152,7 @@ juce::String Arrangement::encryptRAWLocked (juce::String userText) const
     auto genreCopy = Genre::PopRockDisco;
 
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const SpinLock::ScopedLockType sl (lock);
         blocksCopy.assign (blocks.begin(), blocks.end());
         lengthsCopy.assign (lengths.begin(), lengths.end());
         nameCopy = name;
@@ -236,7 +236,7 @@ int Arrangement::decrypt (const EncryptedArrangement& key)
 
     {
         // Swaps only: the old content is freed after the lock is released.
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const SpinLock::ScopedLockType sl (lock);
         blocks.swap (newBlocks);
         lengths.swap (newLengths);
         name.swapWith (newName);

@@ -2,6 +2,7 @@
 
 #include "model/Block.h"
 #include "model/EncryptedArrangement.h"
+#include "model/SpinLock.h"
 
 #include <memory>
 #include <vector>
@@ -95,7 +96,7 @@ public:
     std::vector<Length> lengths;
     std::unique_ptr<EncryptedArrangement> encrypted;
     bool modified = false;
-    mutable juce::SpinLock lock;
+    mutable SpinLock lock;
     bool destroyed = false;
 };
 

@@ -28,7 +28,7 @@ bool Arrangement::insertBlock (Block::Type type, int index)
     const auto position = juce::jlimit (0, static_cast<int> (row.size()), index);
     row.insert (row.begin() + position, Block { type, Block::defaultHeight (type) });
 
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const SpinLock::ScopedLockType sl (lock);
     blocks.swap (row);
     modified = true;
     return true;
@@ -40,7 +40,7 @@ bool Arrangement::removeBlock (int index)
         return false;
 
     // Erasing moves the later blocks down in place: no allocation.
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const SpinLock::ScopedLockType sl (lock);
     blocks.erase (blocks.begin() + index);
     modified = true;
     return true;
@@ -52,7 +52,7 @@ bool Arrangement::moveBlock (int from, int to)
         return false;
 
     const auto first = blocks.begin();
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const SpinLock::ScopedLockType sl (lock);
 
     if (from < to)
         std::rotate (first + from, first + from + 1, first + to + 1);
@@ -69,7 +69,7 @@ bool Arrangement::setBlockType (int index, Block::Type type)
         || blocks[static_cast<size_t> (index)].type == type)
         return false;
 
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const SpinLock::ScopedLockType sl (lock);
     blocks[static_cast<size_t> (index)] = Block { type, Block::defaultHeight (type) };
     modified = true;
     return true;
@@ -85,7 +85,7 @@ bool Arrangement::setBlockHeights (int index, Block::Height heights)
     if (height == heights)
         return false;
 
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const SpinLock::ScopedLockType sl (lock);
     height = heights;
     modified = true;
     return true;
@@ -93,7 +93,7 @@ bool Arrangement::setBlockHeights (int index, Block::Height heights)
 
 void Arrangement::setGenre (Genre newGenre)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const SpinLock::ScopedLockType sl (lock);
     genre = newGenre;
 }
 
@@ -104,7 +104,7 @@ bool Arrangement::setLength (Block::Type type, Length length)
     if (t >= lengths.size() || ! isValidLength (static_cast<int> (length)) || lengths[t] == length)
         return false;
 
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const SpinLock::ScopedLockType sl (lock);
     lengths[t] = length;
     modified = true;
     return true;

@@ -232,7 +232,7 @@ bool read (const juce::String& text, Arrangement& target)
 
     {
         // Swaps only: the old content goes with song, after the lock is released.
-        const juce::SpinLock::ScopedLockType sl (target.lock);
+        const SpinLock::ScopedLockType sl (target.lock);
         target.blocks.swap (song->blocks);
         target.lengths.swap (song->lengths);
         target.name.swapWith (song->name);

@@ -8,6 +8,11 @@ namespace GainKernels
 /** The largest absolute sample value of samples. */
 float peak (const float* samples, int numSamples) noexcept;
 
-/** Multiplies samples by gain and returns the peak they had before. */
-float multiplyAndPeak (float* samples, float gain, int numSamples) noexcept;
+/** Multiplies sample start + i of every channel by first + i * increment.
+    The values are the float sums of increment, one after the other, whenever
+    all of them lie between the same two powers of two and increment is a
+    whole number of float steps there: then every sum is exact, in whatever
+    order it is taken. */
+void multiplyByLine (float* const* channels, int numChannels, int start, int numSamples,
+                     float first, float increment) noexcept;
 } // namespace GainKernels

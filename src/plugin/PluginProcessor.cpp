@@ -109,17 +109,12 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
     {
         // A host that prepares while another of its threads still processes
         // finds the block passed through, not the ramps half rebuilt.
-        const juce::SpinLock::ScopedLockType sl (state.processingLock);
+        const SpinLock::ScopedLockType sl (state.processingLock);
 
-        gainSmoothers.clear();
         rampLength = rampLengthInSamples (sampleRate);
-
-        for (int channel = 0; channel < getTotalNumOutputChannels(); ++channel)
-        {
-            auto& ramp = gainSmoothers.emplace_back (1.0f);
-            ramp.reset (rampLength);
-            ramp.setCurrentAndTargetValue (1.0f);
-        }
+        gainRamp.reset (rampLength);
+        gainRamp.setCurrentAndTargetValue (1.0f);
+        rampReady = getTotalNumOutputChannels() > 0;
     }
 
     dawInfo.sampleRate = sampleRate;
@@ -138,22 +133,19 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
 
 void VelarinAudioProcessor::releaseResources() {}
 
-void VelarinAudioProcessor::retimeRamps (int length) noexcept
+void VelarinAudioProcessor::retimeRamp (int length) noexcept
 {
     if (length == rampLength)
         return;
 
     rampLength = length;
 
-    // SmoothedValue::reset() jumps to the target: a click, were a ramp under way.
-    for (auto& ramp : gainSmoothers)
-    {
-        const auto current = ramp.getCurrentValue();
-        const auto target = ramp.getTargetValue();
-        ramp.reset (length);
-        ramp.setCurrentAndTargetValue (current);
-        ramp.setTargetValue (target);
-    }
+    // A plain reset jumps to the target: a click, were the ramp under way.
+    const auto current = gainRamp.getCurrentValue();
+    const auto target = gainRamp.getTargetValue();
+    gainRamp.reset (length);
+    gainRamp.setCurrentAndTargetValue (current);
+    gainRamp.setTargetValue (target);
 }
 
 //==============================================================================
@@ -209,28 +201,10 @@ float VelarinAudioProcessor::peakOf (const juce::AudioBuffer<float>& buffer) noe
     return peak;
 }
 
-void VelarinAudioProcessor::applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept
-{
-    auto i = start;
-
-    // Summed step by step in floats, a ramp that turned part-way can stray a
-    // hair beyond full gain before it lands: never louder than the input.
-    while (i < end && ramp.isSmoothing())
-        samples[i++] *= juce::jlimit (0.0f, 1.0f, ramp.getNextValue());
-
-    if (i >= end)
-        return;
-
-    if (const auto gain = ramp.getTargetValue(); gain == 0.0f)
-        juce::FloatVectorOperations::clear (samples + i, end - i);
-    else
-        juce::FloatVectorOperations::multiply (samples + i, gain, end - i);
-}
-
 void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // Held elsewhere only by prepareToPlay rebuilding the ramps; such a block passes untouched.
-    const juce::SpinLock::ScopedTryLockType processing (state.processingLock);
+    const SpinLock::ScopedTryLockType processing (state.processingLock);
 
     if (! processing.isLocked())
         return;
@@ -241,16 +215,16 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         sampleRate = dawInfo.sampleRate;
 
     // The Mute Smoothing time is read here, not handed over by the message
-    // thread: the ramps are this thread's alone.
-    retimeRamps (rampLengthInSamples (sampleRate));
+    // thread: the ramp is this thread's alone.
+    retimeRamp (rampLengthInSamples (sampleRate));
 
     auto& global = state.global.get();
 
     {
-        const juce::SpinLock::ScopedLockType sl (global.current.lock);
+        const SpinLock::ScopedLockType sl (global.current.lock);
 
         if (global.current.destroyed)
-            snapshot.blocks.clear();
+            snapshot.clear();
         else
             snapshot.copyFrom (global.current);
     }
@@ -265,8 +239,6 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto limit = total - songEndMargin;
     const auto bigBegin = big.map (big.begin, total);
     const auto bigEnd = big.map (big.end, total);
-
-    const juce::ScopedNoDenormals noDenormals;
 
     const auto n = buffer.getNumSamples();
 
@@ -305,56 +277,40 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const bool measure = meterViewers.load (std::memory_order_relaxed) > 0;
     float inputPeak = 0.0f, outputPeak = 0.0f;
 
-    const auto atRest = [&]
-    {
-        for (const auto& ramp : gainSmoothers)
-            if (ramp.isSmoothing() || ramp.getCurrentValue() != target)
-                return false;
-
-        return muteAtStart == muteAtEnd;
-    };
-
-    if (gainSmoothers.empty())
+    // Without channels the ramp takes no step: it moves with the audio it shapes.
+    if (! rampReady || buffer.getNumChannels() == 0)
     {
         if (measure)
             inputPeak = outputPeak = peakOf (buffer);
     }
-    else if (atRest())
+    else if (! gainRamp.isSmoothing() && gainRamp.getCurrentValue() == target && muteAtStart == muteAtEnd)
     {
-        // The common case: one gain for the whole block, applied while the
-        // input is measured, in a single pass.
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        {
-            auto* samples = buffer.getWritePointer (channel);
-
-            if (measure)
-                inputPeak = juce::jmax (inputPeak, GainKernels::multiplyAndPeak (samples, target, n));
-            else
-                juce::FloatVectorOperations::multiply (samples, target, n);
-        }
-
-        outputPeak = inputPeak * target;
-    }
-    else
-    {
+        // The common case, at rest: an open track passes untouched, a muted one is cleared.
         if (measure)
             inputPeak = peakOf (buffer);
 
-        // Channels beyond the prepared ramps follow the first channel's ramp.
-        const auto firstRamp = gainSmoothers.front();
+        // Cleared channel by channel: the buffer's own clear() trusts a flag
+        // that pointers taken earlier can leave stale.
+        if (muteAtStart)
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), n);
 
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        {
-            auto spareRamp = firstRamp;
-            auto& ramp = static_cast<size_t> (channel) < gainSmoothers.size() ? gainSmoothers[static_cast<size_t> (channel)]
-                                                                               : spareRamp;
-            auto* samples = buffer.getWritePointer (channel);
+        outputPeak = muteAtStart ? 0.0f : inputPeak;
+    }
+    else
+    {
+        // Subnormal products are flushed wherever this call does arithmetic on
+        // samples or meters; passing and clearing samples does none.
+        const juce::ScopedNoDenormals noDenormals;
 
-            ramp.setTargetValue (target);
-            applyRamp (samples, 0, switchSample, ramp);
-            ramp.setTargetValue (muteAtEnd ? 0.0f : 1.0f);
-            applyRamp (samples, switchSample, n, ramp);
-        }
+        if (measure)
+            inputPeak = peakOf (buffer);
+
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        gainRamp.setTargetValue (target);
+        gainRamp.apply (channels, buffer.getNumChannels(), 0, switchSample);
+        gainRamp.setTargetValue (muteAtEnd ? 0.0f : 1.0f);
+        gainRamp.apply (channels, buffer.getNumChannels(), switchSample, n - switchSample);
 
         if (measure)
             outputPeak = peakOf (buffer);
@@ -362,6 +318,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (measure)
     {
+        const juce::ScopedNoDenormals noDenormals;
         const auto inputReading = meterReading (inputPeak);
         const auto outputReading = outputPeak == inputPeak ? inputReading : meterReading (outputPeak);
 

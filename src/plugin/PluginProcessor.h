@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/DawInfo.h"
+#include "plugin/GainRamp.h"
 #include "plugin/ProcessorData.h"
 #include "state/State.h"
 
@@ -72,15 +73,14 @@ public:
     DawInfo dawInfo;
     float meterRelease = 0.0f;
     float meterAttack = 0.0f;
-    std::vector<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>> gainSmoothers;
+    /** The gain of every channel: they all follow the same mutes from the same start. */
+    GainRamp gainRamp;
 
 protected:
     /** Keeps the buses as they are in hosts that never look at them again (Ardour). */
     bool canApplyBusesLayout (const BusesLayout& layouts) const override;
 
 private:
-    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-
     struct Transport
     {
         bool isPlaying;
@@ -103,11 +103,10 @@ private:
     /** The meter's next value after a block of numSamples with the given reading. */
     float nextMeterValue (float stored, float reading, int numSamples) noexcept;
     static float peakOf (const juce::AudioBuffer<float>& buffer) noexcept;
-    static void applyRamp (float* samples, int start, int end, Ramp& ramp) noexcept;
     int rampLengthInSamples (double sampleRate) const noexcept;
 
-    /** Gives the ramps a new length; a ramp under way goes on from where it is. */
-    void retimeRamps (int length) noexcept;
+    /** Gives the ramp a new length; a ramp under way goes on from where it is. */
+    void retimeRamp (int length) noexcept;
 
     /** A positive, finite sample rate. */
     static bool isUsableRate (double sampleRate) noexcept;
@@ -121,7 +120,8 @@ private:
     bool statePending = false;
     juce::WaitableEvent pendingStateApplied;
     ProcessorData snapshot;
-    int rampLength = 0; // of gainSmoothers; both under state.processingLock
+    int rampLength = 0;     // of gainRamp; these three under state.processingLock
+    bool rampReady = false; // prepared with output channels to apply it to
     int meterPowersBlockSize = -1;
     bool metersWereMeasured = false;
     float releasePower = 1.0f, attackPower = 1.0f;

@@ -2,60 +2,45 @@
 
 #include <algorithm>
 
-ProcessorData::ProcessorData()
-{
-    blocks.reserve (static_cast<size_t> (Arrangement::maxBlocks));
-    lengths.reserve (static_cast<size_t> (Block::numTypes));
-}
-
 void ProcessorData::copyFrom (const Arrangement& song) noexcept
 {
-    // Never beyond the reserved storage: the arrangement's limits hold, but the
-    // audio thread must not allocate even if they someday did not.
-    const auto numBlocks = std::min (song.blocks.size(), blocks.capacity());
-    const auto numLengthsToCopy = std::min (song.lengths.size(), lengths.capacity());
+    // Never beyond the fixed storage: the arrangement's limits hold, but the
+    // copy must stay in bounds even if they someday did not.
+    const auto lengthsGiven = std::min (song.lengths.size(), barsOfTypes.size());
 
-    blocks.assign (song.blocks.begin(), song.blocks.begin() + static_cast<std::ptrdiff_t> (numBlocks));
-    lengths.assign (song.lengths.begin(), song.lengths.begin() + static_cast<std::ptrdiff_t> (numLengthsToCopy));
-}
+    for (size_t type = 0; type < barsOfTypes.size(); ++type)
+        barsOfTypes[type] = type < lengthsGiven ? possible_lengths[song.lengths[type]] : 0;
 
-int ProcessorData::barsOf (Block::Type type) const noexcept
-{
-    return barsOfType (lengths, type);
+    numBlocks = static_cast<int> (std::min (song.blocks.size(), capacity));
+
+    for (size_t i = 0; i < static_cast<size_t> (numBlocks); ++i)
+    {
+        types[i] = song.blocks[i].type;
+        const auto typeIndex = static_cast<size_t> (types[i]);
+        begins[i + 1] = begins[i] + (typeIndex < barsOfTypes.size() ? barsOfTypes[typeIndex] : 0);
+    }
 }
 
 int ProcessorData::getBlockBegin (int index) const noexcept
 {
-    return barsBefore (blocks, lengths, index);
-}
-
-int ProcessorData::getTotalBars() const noexcept
-{
-    return getBlockBegin (static_cast<int> (blocks.size()));
+    return begins[static_cast<size_t> (std::clamp (index, 0, numBlocks))];
 }
 
 bool ProcessorData::getShouldMuteAudio (double bigBegin, double bigEnd, const Masks& masks, double position) const noexcept
 {
-    if (blocks.empty())
+    if (numBlocks == 0)
         return false;
 
     // The block holding the position: a position on a block's first bar belongs to it.
     size_t index = 0;
-    int blockBegin = 0;
 
-    for (; index < blocks.size(); ++index)
-    {
-        const auto bars = barsOf (blocks[index].type);
+    while (index + 1 < static_cast<size_t> (numBlocks) && begins[index + 1] <= position)
+        ++index;
 
-        if (blockBegin + bars > position || index + 1 == blocks.size())
-            break;
-
-        blockBegin += bars;
-    }
-
-    const auto type = blocks[index].type;
-    const auto bars = static_cast<double> (barsOf (type));
-    const auto& mask = masks[static_cast<size_t> (type)];
+    const auto type = static_cast<size_t> (types[index]);
+    const auto blockBegin = begins[index];
+    const auto bars = static_cast<double> (begins[index + 1] - blockBegin);
+    const auto& mask = masks[type];
 
     if (mask.muted || position < bigBegin || position >= bigEnd)
         return true;

@@ -42,7 +42,7 @@ void ArrangementContent::applyTo (Global::State& state) const
     auto newName = name;
 
     {
-        const juce::SpinLock::ScopedLockType sl (song.lock);
+        const SpinLock::ScopedLockType sl (song.lock);
         song.blocks.swap (newBlocks);
         song.lengths.swap (newLengths);
         song.name.swapWith (newName);

@@ -7,20 +7,6 @@ namespace
 const juce::Identifier mutedId ("muted"), beginId ("begin"), endId ("end"), lengthId ("length");
 } // namespace
 
-double MuteMask::map (double edge, double currentLength) const noexcept
-{
-    const auto x = juce::jlimit (0.0, juce::jmax (0.0, length), edge);
-    const auto half = length / 2.0;
-
-    if (x < half)
-        return x;
-
-    if (x > half)
-        return juce::jlimit (0.0, juce::jmax (0.0, currentLength), x - length + currentLength);
-
-    return currentLength / 2.0;
-}
-
 MuteMask MuteMask::rescaled (double newLength) const noexcept
 {
     return { muted, map (begin, newLength), map (end, newLength), newLength };

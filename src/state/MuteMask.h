@@ -16,8 +16,21 @@ struct MuteMask
     double end = 1.0;
     double length = 1.0;
 
-    /** An edge of this mask on a frame of currentLength bars. */
-    double map (double edge, double currentLength) const noexcept;
+    /** An edge of this mask on a frame of currentLength bars. Defined here:
+        the block function calls it several times per block. */
+    double map (double edge, double currentLength) const noexcept
+    {
+        const auto x = juce::jlimit (0.0, juce::jmax (0.0, length), edge);
+        const auto half = length / 2.0;
+
+        if (x < half)
+            return x;
+
+        if (x > half)
+            return juce::jlimit (0.0, juce::jmax (0.0, currentLength), x - length + currentLength);
+
+        return currentLength / 2.0;
+    }
 
     /** This mask with its edges mapped onto a frame of newLength bars. */
     MuteMask rescaled (double newLength) const noexcept;

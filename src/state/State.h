@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SpinLock.h"
 #include "services/ArrangementHistory.h"
 #include "services/GlobalState.h"
 #include "state/LocalState.h"
@@ -107,7 +108,7 @@ public:
     void setArrangement (const EncryptedArrangement& e)    { global->setArrangement (e); }
     void clearTempCache()                                  { global->clearTempCache(); }
 
-    juce::SpinLock processingLock;
+    SpinLock processingLock;
     juce::SharedResourcePointer<Global::State> global;
     Local::State local;
     std::function<juce::LookAndFeel*()> lookAndFeelProvider;

@@ -130,7 +130,7 @@ TEST (Arrangement, DestructorWaitsForAReaderHoldingTheLock)
     song->lock.exit();
     destroyer.join();
 
-    const juce::SpinLock::ScopedLockType sl (song->lock);
+    const SpinLock::ScopedLockType sl (song->lock);
     EXPECT_TRUE (song->destroyed);
 }
 

@@ -23,7 +23,7 @@ namespace
 thread_local bool counting = false;
 std::atomic<int> allocations { 0 };
 
-thread_local const juce::SpinLock* watchedLock = nullptr;
+thread_local const SpinLock* watchedLock = nullptr;
 std::atomic<int> allocationsUnderLock { 0 };
 
 void noteAllocation() noexcept
@@ -96,7 +96,7 @@ Scope::~Scope() noexcept { counting = wasCounting; }
 int count() noexcept { return allocations.load(); }
 void reset() noexcept { allocations = 0; }
 
-LockWatch::LockWatch (const juce::SpinLock& lock) noexcept : previous (watchedLock) { watchedLock = &lock; }
+LockWatch::LockWatch (const SpinLock& lock) noexcept : previous (watchedLock) { watchedLock = &lock; }
 LockWatch::~LockWatch() noexcept { watchedLock = previous; }
 
 int underLock() noexcept { return allocationsUnderLock.load(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SpinLock.h"
+
 #include <juce_core/juce_core.h>
 
 /** Counts allocations on the threads that ask for it. AllocationCounter.cpp
@@ -30,11 +32,11 @@ void reset() noexcept;
 class LockWatch
 {
 public:
-    explicit LockWatch (const juce::SpinLock& lock) noexcept;
+    explicit LockWatch (const SpinLock& lock) noexcept;
     ~LockWatch() noexcept;
 
 private:
-    const juce::SpinLock* previous;
+    const SpinLock* previous;
 
     JUCE_DECLARE_NON_COPYABLE (LockWatch)
 };

@@ -97,11 +97,22 @@ TEST (ProcessorData, AnEmptySongIsNeverMuted)
     EXPECT_FALSE (data.getShouldMuteAudio (0, 0, masks, -0.000001));
 }
 
-TEST (ProcessorData, CopyingNeverGrowsThePreparedStorage)
+TEST (ProcessorData, ACopyHoldsTheWholeRowAndEveryBlocksStart)
 {
+    // Taken again over a longer song and then a shorter one: nothing of the
+    // longer row may linger.
     ProcessorData data;
-    const auto* storage = data.blocks.data();
-    data.copyFrom (Arrangements::getIncludedArrangements()[59]); // 25 blocks
-    EXPECT_EQ (data.blocks.size(), 25u);
-    EXPECT_EQ (data.blocks.data(), storage);
+
+    for (const auto* song : { &Arrangements::getIncludedArrangements()[59], &Arrangements::getIncludedArrangements()[0] })
+    {
+        data.copyFrom (*song);
+        ASSERT_EQ (data.getNumBlocks(), static_cast<int> (song->blocks.size()));
+        EXPECT_EQ (data.getTotalBars(), song->totalBars());
+
+        for (int i = 0; i <= data.getNumBlocks() + 1; ++i)
+            EXPECT_EQ (data.getBlockBegin (i), barsBefore (song->blocks, song->lengths, i)) << i;
+    }
+
+    data.clear();
+    EXPECT_EQ (data.getTotalBars(), 0);
 }

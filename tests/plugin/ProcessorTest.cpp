@@ -103,20 +103,16 @@ TEST (Processor, PrepareToPlayBuildsRampsAndMeters)
         EXPECT_EQ (processor.dawInfo.sampleRate.load(), rate);
         EXPECT_FLOAT_EQ (processor.meterRelease, static_cast<float> (std::exp (-1.0 / (0.5 * rate))));
         EXPECT_FLOAT_EQ (processor.meterAttack, static_cast<float> (std::exp (-1.0 / (0.05 * rate))));
-        ASSERT_EQ (processor.gainSmoothers.size(), 2u);
+        auto& ramp = processor.gainRamp;
+        EXPECT_EQ (ramp.getCurrentValue(), 1.0f);
+        EXPECT_EQ (ramp.getTargetValue(), 1.0f);
 
-        for (auto& ramp : processor.gainSmoothers)
-        {
-            EXPECT_EQ (ramp.getCurrentValue(), 1.0f);
-            EXPECT_EQ (ramp.getTargetValue(), 1.0f);
-
-            // The ramp takes floor(0.001 s x rate) samples.
-            ramp.setTargetValue (0.0f);
-            ramp.skip (static_cast<int> (std::floor (0.001 * rate)) - 1);
-            EXPECT_GT (ramp.getCurrentValue(), 0.0f);
-            ramp.skip (1);
-            EXPECT_EQ (ramp.getCurrentValue(), 0.0f);
-        }
+        // The ramp takes floor(0.001 s x rate) samples.
+        ramp.setTargetValue (0.0f);
+        ramp.skip (static_cast<int> (std::floor (0.001 * rate)) - 1);
+        EXPECT_GT (ramp.getCurrentValue(), 0.0f);
+        ramp.skip (1);
+        EXPECT_EQ (ramp.getCurrentValue(), 0.0f);
     }
 }
 
