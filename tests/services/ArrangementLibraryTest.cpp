@@ -296,7 +296,9 @@ juce::uint64 fingerprint (const juce::String& text)
     parentheses, save markers, repeated keys and keys that do not load. */
 std::vector<juce::String> untidyStore (int count)
 {
-    const char* const bases[] = { "Song", "Ballad", "Jam", "Intro (short)", "Übung Nr", "A(1) B", "Z", "song" };
+    // Long names: numbered as they are, and near the longest a key holds, where numbering shortens them.
+    const auto longName = juce::String::repeatedString ("Long", 504), longest = juce::String::repeatedString ("Long", 508);
+    const juce::String bases[] = { "Song", "Ballad", "Jam", "Intro (short)", juce::String::fromUTF8 ("Übung Nr"), "A(1) B", "Z", "song", longName, longest };
     const char* const suffixes[] = { "", "", " (1)", " (2)", " (3)", " (12)", " (~)", " (x)", " (7b)", " (", "(4)", " (0)" };
     juce::Random random (20240611);
     std::vector<juce::String> keys;
@@ -325,7 +327,7 @@ std::vector<juce::String> untidyStore (int count)
 
         // Few distinct contents, so that renamed copies meet keys that exist.
         const auto content = random.nextInt (3);
-        const auto name = juce::String::fromUTF8 (bases[random.nextInt (juce::numElementsInArray (bases))])
+        const auto name = bases[random.nextInt (juce::numElementsInArray (bases))]
                           + suffixes[random.nextInt (juce::numElementsInArray (suffixes))];
         std::vector<Block::Type> types { static_cast<Block::Type> (content), Block::Type::Chorus };
         keys.push_back (Arrangement (name, static_cast<Genre> (content), types, std::vector<Length> (8, Length::Four))
@@ -375,14 +377,14 @@ TEST_F (ArrangementLibraryTest, AnUntidyStoreBuildsTheLibraryItAlwaysHas)
 
     state->storage.keys = untidyStore (400);
     state->refreshArrangements();
-    EXPECT_EQ (state->library.size(), 206u);
-    check ("library-after-refresh", listing (state->library), 15400455127804779941ull);
-    check ("store-after-refresh", listing (state->storage.getKeys()), 8747202959591104532ull);
+    EXPECT_EQ (state->library.size(), 207u);
+    check ("library-after-refresh", listing (state->library), 8569784209738339439ull);
+    check ("store-after-refresh", listing (state->storage.getKeys()), 4312650468490775474ull);
 
     // Not settled after one: renames onto keys the store holds already change the next.
     state->refreshArrangements();
-    check ("library-after-second-refresh", listing (state->library), 728693098437310263ull);
-    check ("store-after-second-refresh", listing (state->storage.getKeys()), 18275126815260279177ull);
+    check ("library-after-second-refresh", listing (state->library), 6241207882304778539ull);
+    check ("store-after-second-refresh", listing (state->storage.getKeys()), 8113091878090537178ull);
 
     // Saves into groups and deletes of whole names, as the browser does them.
     const auto more = untidyStore (460);
@@ -393,7 +395,7 @@ TEST_F (ArrangementLibraryTest, AnUntidyStoreBuildsTheLibraryItAlwaysHas)
     for (size_t i = 0; i < state->library.size(); i += 37)
         state->deleteArrangement (state->library[i]);
 
-    check ("library-after-edits", listing (state->library), 2255053491531175347ull);
-    check ("store-after-edits", listing (state->storage.getKeys()), 3503564739780925173ull);
-    check ("current-after-edits", state->current.name + "\t" + state->current.encryptRAW (""), 2458206591486157626ull);
+    check ("library-after-edits", listing (state->library), 12359433317267633883ull);
+    check ("store-after-edits", listing (state->storage.getKeys()), 4037949942523032193ull);
+    check ("current-after-edits", state->current.name + "\t" + state->current.encryptRAW (""), 17373141417612112672ull);
 }
