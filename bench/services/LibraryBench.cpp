@@ -1,28 +1,39 @@
 // The library rebuild that follows every save, delete and load of the store:
-// the 64 included arrangements plus a thousand saved ones.
+// the 64 included arrangements plus a thousand or ten thousand saved ones.
+// Every refresh decodes every key again: nothing is kept between refreshes.
 
 #include "services/GlobalState.h"
+#include "services/SavedKeys.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-void refreshLargeLibrary (benchmark::State& state)
+/** A global state of its own: what an earlier case left in the store must not count. */
+struct FreshGlobal
 {
-    Global::State global;
-    juce::Random random (5);
-
-    for (int i = 0; i < 1000; ++i)
+    FreshGlobal()
     {
-        std::vector<Block::Type> types;
-
-        for (int block = 0, count = 6 + random.nextInt (20); block < count; ++block)
-            types.push_back (static_cast<Block::Type> (random.nextInt (Block::numTypes)));
-
-        global.storage.addKey (Arrangement ("Saved Song " + juce::String (i), static_cast<Genre> (random.nextInt (5)),
-                                            types, std::vector<Length> (8, static_cast<Length> (random.nextInt (numLengths))))
-                                   .encryptRAW ("Someone"));
+        Cache::getDirectory().deleteRecursively();
+        state = std::make_unique<Global::State>();
     }
+
+    ~FreshGlobal()
+    {
+        state.reset();
+        Cache::getDirectory().deleteRecursively();
+    }
+
+    std::unique_ptr<Global::State> state;
+};
+
+void refreshLibrary (benchmark::State& state)
+{
+    const FreshGlobal fresh;
+    auto& global = *fresh.state;
+
+    for (auto& key : savedKeys (static_cast<int> (state.range (0))))
+        global.storage.keys.push_back (key);
 
     for (auto _ : state)
     {
@@ -32,6 +43,32 @@ void refreshLargeLibrary (benchmark::State& state)
 
     state.counters["entries"] = static_cast<double> (global.library.size());
 }
+
+/** What a refresh cannot leave out: splitting and decoding every stored key
+    (the model's work). Compared with refreshLibrary, it shows how much of the
+    rebuild is the library's own. */
+void decodeLibraryKeys (benchmark::State& state)
+{
+    const FreshGlobal fresh;
+    auto keys = fresh.state->storage.getKeys();
+
+    for (auto& key : savedKeys (static_cast<int> (state.range (0))))
+        keys.push_back (key);
+
+    auto probe = Arrangements::getEmptyArrangement (Genre::PopRockDisco);
+
+    for (auto _ : state)
+    {
+        for (const auto& key : keys)
+        {
+            const EncryptedArrangement entry (key);
+            benchmark::DoNotOptimize (! entry.invalid && probe.decrypt (entry) == 0);
+        }
+    }
+
+    state.counters["keys"] = static_cast<double> (keys.size());
+}
 } // namespace
 
-BENCHMARK (refreshLargeLibrary)->Unit (benchmark::kMillisecond);
+BENCHMARK (refreshLibrary)->ArgName ("savedKeys")->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
+BENCHMARK (decodeLibraryKeys)->ArgName ("savedKeys")->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);

@@ -23,6 +23,30 @@ juce::String keyWithNameSuffix (const juce::String& key, const juce::String& nam
     return key.substring (0, separator) + nameFieldSuffix + key.substring (separator);
 }
 
+/** a.compare (b), byte by byte as far as that gives the same answer. The
+    framework compares decoded characters; up to the first differing byte both
+    texts decode alike, and where both bytes there are ASCII no character
+    before can have taken them in, so they decide. Other cases (non-ASCII
+    there, or malformed UTF-8) go to the framework's compare. */
+int compareTexts (const juce::String& a, const juce::String& b) noexcept
+{
+    auto* p = a.toRawUTF8();
+    auto* q = b.toRawUTF8();
+
+    while (*p == *q && *p != 0)
+    {
+        ++p;
+        ++q;
+    }
+
+    const auto x = static_cast<juce::uint8> (*p), y = static_cast<juce::uint8> (*q);
+
+    if (x < 0x80 && y < 0x80)
+        return x == y ? 0 : (x < y ? -1 : 1);
+
+    return a.compare (b);
+}
+
 /** e's key with its name field replaced. */
 juce::String keyWithName (const juce::String& key, const juce::String& name)
 {
@@ -80,70 +104,124 @@ void State::refreshArrangements()
     // Keys that do not describe a loadable arrangement stay in the store but
     // never reach the list: a rename would otherwise rewrite them as something else.
     auto probe = Arrangements::getEmptyArrangement (Genre::PopRockDisco);
+    std::vector<EncryptedArrangement> loadable;
 
     for (const auto& key : storage.getKeys())
     {
         EncryptedArrangement entry (key);
 
         if (! entry.invalid && probe.decrypt (entry) == 0)
-            library.push_back (std::move (entry));
+            loadable.push_back (std::move (entry));
     }
 
-    std::sort (library.begin(), library.end(),
-               [] (const auto& a, const auto& b) { return a.key.compare (b.key) < 0; });
+    // Sorted by key through indices, the entries themselves moved once: the
+    // same comparisons in the same sequence, so even keys that compare equal
+    // without being the same bytes end up as they always have.
+    std::vector<size_t> order (loadable.size());
 
-    library.erase (std::unique (library.begin(), library.end(),
-                                [] (const auto& a, const auto& b) { return a.key == b.key; }),
-                   library.end());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+
+    std::sort (order.begin(), order.end(),
+               [&loadable] (size_t a, size_t b) { return compareTexts (loadable[a].key, loadable[b].key) < 0; });
+
+    order.erase (std::unique (order.begin(), order.end(),
+                              [&loadable] (size_t a, size_t b) { return loadable[a].key == loadable[b].key; }),
+                 order.end());
+
+    library.reserve (order.size());
+
+    for (auto index : order)
+        library.push_back (std::move (loadable[index]));
 
     processDuplicateArrangementNames();
 }
 
+namespace
+{
+/** What the library is ordered by, worked out once for an entry rather than
+    in every comparison. */
+struct NameOrder
+{
+    juce::String name, base;
+    int number;
+    size_t index;
+
+    NameOrder (const EncryptedArrangement& entry, size_t entryIndex)
+        : name (State::displayName (entry)),
+          base (State::baseName (name)),
+          number (Validation::extractDuplicateNumber (name)),
+          index (entryIndex)
+    {
+    }
+};
+} // namespace
+
 void State::processDuplicateArrangementNames()
 {
+    std::vector<NameOrder> names;
+    names.reserve (library.size());
+
+    for (size_t i = 0; i < library.size(); ++i)
+        names.emplace_back (library[i], i);
+
     // Within a group of one base name: the unnumbered name first, then the
     // numbered ones in numeric order, then a freshly saved (marked) one.
-    std::stable_sort (library.begin(), library.end(), [] (const auto& a, const auto& b)
+    std::stable_sort (names.begin(), names.end(), [] (const NameOrder& a, const NameOrder& b)
     {
-        const auto nameA = displayName (a), nameB = displayName (b);
-
-        if (const auto order = baseName (nameA).compare (baseName (nameB)); order != 0)
+        if (const auto order = compareTexts (a.base, b.base); order != 0)
             return order < 0;
 
-        const auto numberA = Validation::extractDuplicateNumber (nameA);
-        const auto numberB = Validation::extractDuplicateNumber (nameB);
+        if (a.number == -1 && b.number == -1)
+            return compareTexts (a.name, b.name) < 0;
 
-        if (numberA == -1 && numberB == -1)
-            return nameA.compare (nameB) < 0;
+        if (a.number == -1 || b.number == -1)
+            return a.number == -1;
 
-        if (numberA == -1 || numberB == -1)
-            return numberA == -1;
-
-        return numberA < numberB;
+        return a.number < b.number;
     });
+
+    std::vector<EncryptedArrangement> sorted;
+    sorted.reserve (library.size());
+
+    for (const auto& entry : names)
+        sorted.push_back (std::move (library[entry.index]));
+
+    library = std::move (sorted);
 
     if (library.empty())
         return;
 
-    if (displayName (library[0]).endsWith (saveMarker))
-        renameLibraryEntry (0, baseName (displayName (library[0])));
+    // A rename may change more than the suffix (a name too long for a key is
+    // shortened): what the loop reads of a renamed entry is read from it again.
+    const auto rename = [&] (size_t i, const juce::String& newName)
+    {
+        if (names[i].name == newName)
+            return;
+
+        renameLibraryEntry (i, newName);
+        names[i] = NameOrder (library[i], i);
+    };
+
+    if (names[0].name.endsWith (saveMarker))
+        rename (0, names[0].base);
 
     int count = 0;
-    auto firstOfGroup = displayName (library[0]);
+    auto firstOfGroup = names[0].name;
 
     for (size_t i = 1; i < library.size(); ++i)
     {
-        const auto name = displayName (library[i]);
-        const auto base = baseName (name);
+        const auto name = names[i].name;
+        const auto base = names[i].base;
 
-        if (base != baseName (displayName (library[i - 1])))
+        if (base != names[i - 1].base)
         {
             if (name.endsWith (saveMarker))
-                renameLibraryEntry (i, base);
+                rename (i, base);
             else
                 count = 0;
 
-            firstOfGroup = displayName (library[i]);
+            firstOfGroup = names[i].name;
             continue;
         }
 
@@ -154,7 +232,7 @@ void State::processDuplicateArrangementNames()
         if (numbered == firstOfGroup)
             numbered = base + nameSuffixOpening + juce::String (++count) + ")";
 
-        renameLibraryEntry (i, numbered);
+        rename (i, numbered);
     }
 }
 

@@ -15,9 +15,26 @@ StorageFile::StorageFile (juce::File fileToUse)
     {
         keys.clear();
 
-        while (! stream.isExhausted())
+        // Read whole and split here: the stream's own line reader makes a call
+        // (a system call, on a file) per byte. A zero after the end stops the
+        // decoding of a character cut short by it, as one after a line does.
+        juce::MemoryBlock bytes;
+        stream.readIntoMemoryBlock (bytes);
+        const auto size = bytes.getSize();
+        bytes.append ("", 1);
+        const auto* data = static_cast<const char*> (bytes.getData());
+
+        for (size_t start = 0; start < size;)
         {
-            const auto read = stream.readNextLine();
+            // Lines end where that reader ended them: at "\n", "\r\n", a lone "\r" or a zero byte.
+            auto end = start;
+
+            while (end < size && data[end] != '\n' && data[end] != '\r' && data[end] != 0)
+                ++end;
+
+            const juce::String read (juce::CharPointer_UTF8 (data + start), juce::CharPointer_UTF8 (data + end));
+            start = end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
+
             const auto line = ForeignText::repaired (read);
 
             // A line with malformed UTF-8 is kept repaired; the file as it was is rescued.

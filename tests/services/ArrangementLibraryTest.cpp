@@ -277,3 +277,125 @@ TEST (Validation, ExtractDuplicateNumberCases)
     for (const auto& [name, number] : cases)
         EXPECT_EQ (Validation::extractDuplicateNumber (name), number) << name;
 }
+
+namespace
+{
+/** FNV-1a over the UTF-8 of text: a fingerprint of a whole listing. */
+juce::uint64 fingerprint (const juce::String& text)
+{
+    juce::uint64 hash = 14695981039346656037ull;
+
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+        hash = (hash ^ static_cast<juce::uint8> (*p)) * 1099511628211ull;
+
+    return hash;
+}
+
+/** A store as years of use leave it, the same in every run: copies of a few
+    songs under shared names, numbered and unnumbered, the user's own
+    parentheses, save markers, repeated keys and keys that do not load. */
+std::vector<juce::String> untidyStore (int count)
+{
+    // Long names: numbered as they are, and near the longest a key holds, where numbering shortens them.
+    const auto longName = juce::String::repeatedString ("Long", 504), longest = juce::String::repeatedString ("Long", 508);
+    const juce::String bases[] = { "Song", "Ballad", "Jam", "Intro (short)", juce::String::fromUTF8 ("Übung Nr"), "A(1) B", "Z", "song", longName, longest };
+    const char* const suffixes[] = { "", "", " (1)", " (2)", " (3)", " (12)", " (~)", " (x)", " (7b)", " (", "(4)", " (0)" };
+    juce::Random random (20240611);
+    std::vector<juce::String> keys;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto roll = random.nextInt (100);
+
+        if (roll < 4 && ! keys.empty())
+        {
+            keys.push_back (keys[static_cast<size_t> (random.nextInt (static_cast<int> (keys.size())))]);
+            continue;
+        }
+
+        if (roll < 6)
+        {
+            keys.push_back ("Broken$Velarin$" + Encryption::fromSetToSet ("1$$9$80$80$126", Encryption::BASE_11, Encryption::BASE_62) + "$");
+            continue;
+        }
+
+        if (roll < 7)
+        {
+            keys.push_back ("not a key " + juce::String (i));
+            continue;
+        }
+
+        // Few distinct contents, so that renamed copies meet keys that exist.
+        const auto content = random.nextInt (3);
+        const auto name = bases[random.nextInt (juce::numElementsInArray (bases))]
+                          + suffixes[random.nextInt (juce::numElementsInArray (suffixes))];
+        std::vector<Block::Type> types { static_cast<Block::Type> (content), Block::Type::Chorus };
+        keys.push_back (Arrangement (name, static_cast<Genre> (content), types, std::vector<Length> (8, Length::Four))
+                            .encryptRAW (content == 2 ? "Someone" : ""));
+    }
+
+    return keys;
+}
+
+juce::String listing (const std::vector<EncryptedArrangement>& library)
+{
+    juce::String text;
+
+    for (const auto& entry : library)
+        text << Global::State::displayName (entry) << '\t' << entry.key << '\t' << entry.length << '\n';
+
+    return text;
+}
+
+juce::String listing (const std::vector<juce::String>& keys)
+{
+    juce::String text;
+
+    for (const auto& key : keys)
+        text << key << '\n';
+
+    return text;
+}
+} // namespace
+
+// The order, names, numbering and the store's rewritten keys of an untidy
+// store, as the library has always built them: fingerprints of the listings
+// recorded from that code. A failure writes the listing beside the cache.
+TEST_F (ArrangementLibraryTest, AnUntidyStoreBuildsTheLibraryItAlwaysHas)
+{
+    const auto check = [] (const juce::String& what, const juce::String& text, juce::uint64 expected)
+    {
+        const auto actual = fingerprint (text);
+
+        if (actual != expected)
+        {
+            const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velarin-" + what + ".txt");
+            file.replaceWithText (text);
+            ADD_FAILURE() << what << ": fingerprint " << actual << ", listing in " << file.getFullPathName();
+        }
+    };
+
+    state->storage.keys = untidyStore (400);
+    state->refreshArrangements();
+    EXPECT_EQ (state->library.size(), 207u);
+    check ("library-after-refresh", listing (state->library), 8569784209738339439ull);
+    check ("store-after-refresh", listing (state->storage.getKeys()), 4312650468490775474ull);
+
+    // Not settled after one: renames onto keys the store holds already change the next.
+    state->refreshArrangements();
+    check ("library-after-second-refresh", listing (state->library), 6241207882304778539ull);
+    check ("store-after-second-refresh", listing (state->storage.getKeys()), 8113091878090537178ull);
+
+    // Saves into groups and deletes of whole names, as the browser does them.
+    const auto more = untidyStore (460);
+
+    for (size_t i = 400; i < more.size(); i += 6)
+        state->saveArrangement (EncryptedArrangement (more[i]));
+
+    for (size_t i = 0; i < state->library.size(); i += 37)
+        state->deleteArrangement (state->library[i]);
+
+    check ("library-after-edits", listing (state->library), 12359433317267633883ull);
+    check ("store-after-edits", listing (state->storage.getKeys()), 4037949942523032193ull);
+    check ("current-after-edits", state->current.name + "\t" + state->current.encryptRAW (""), 17373141417612112672ull);
+}

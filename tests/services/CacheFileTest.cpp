@@ -2,6 +2,7 @@
 #include "services/StorageFile.h"
 
 #include "model/Arrangement.h"
+#include "model/ForeignText.h"
 
 #include <gtest/gtest.h>
 
@@ -312,4 +313,127 @@ TEST_F (CacheFileTest, ADamagedFileIsNotOverwrittenBeforeItsBackupIsSafe)
     ASSERT_TRUE (store.save());
     EXPECT_EQ (store.getBackupFile().loadFileAsString(), original);
     EXPECT_EQ (storePath().loadFileAsString(), key ("Kept") + "\r\n" + key ("New") + "\r\n");
+}
+
+namespace
+{
+/** The store's lines as the framework's line reader has always split them:
+    at "\n", "\r\n", a lone "\r" and a zero byte. The reference the store's
+    own reader must agree with, byte for byte. */
+struct StoreReading
+{
+    std::vector<juce::String> keys;
+    bool damaged = false;
+};
+
+StoreReading readLineByLine (const juce::MemoryBlock& bytes)
+{
+    juce::MemoryInputStream stream (bytes, false);
+    StoreReading reading;
+
+    while (! stream.isExhausted())
+    {
+        const auto read = stream.readNextLine();
+        const auto line = ForeignText::repaired (read);
+
+        if (std::strcmp (line.toRawUTF8(), read.toRawUTF8()) != 0)
+            reading.damaged = true;
+
+        if (Validation::validateRawKey (line) == 0)
+            reading.keys.push_back (line);
+        else if (line.trim().isNotEmpty())
+            reading.damaged = true;
+    }
+
+    return reading;
+}
+
+/** The bytes of the pieces one after another; a String stands for its UTF-8. */
+juce::MemoryBlock bytesOf (std::initializer_list<std::string> pieces)
+{
+    juce::MemoryBlock bytes;
+
+    for (const auto& piece : pieces)
+        bytes.append (piece.data(), piece.size());
+
+    return bytes;
+}
+} // namespace
+
+TEST_F (CacheFileTest, StoreReadsEveryKindOfLineBreakAndDamageAsItAlwaysHas)
+{
+    const auto a = key ("Alpha").toStdString(), b = key ("Beta").toStdString();
+    const auto accented = key (juce::String::fromUTF8 ("Caf\xc3\xa9")).toStdString();
+    const auto longKey = key (juce::String::repeatedString ("L", 3000)).toStdString();
+    const std::string zero (1, '\0'), longLine (100000, 'x');
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
+        { "empty file", {} },
+        { "CRLF", bytesOf ({ a, "\r\n", b, "\r\n" }) },
+        { "LF, no final line break", bytesOf ({ a, "\n", b }) },
+        { "lone CR", bytesOf ({ a, "\r", b, "\r" }) },
+        { "CR CR LF", bytesOf ({ a, "\r\r\n", b }) },
+        { "empty and blank lines", bytesOf ({ "\n\r\n", a, "\n\n \t \n", b, "\r\n\r\n" }) },
+        { "only line breaks", bytesOf ({ "\r\n\n\r" }) },
+        { "not a key", bytesOf ({ "garbage\n", a, "\n" }) },
+        { "non-ASCII name", bytesOf ({ accented, "\r\n", a }) },
+        { "very long line", bytesOf ({ a, "\n", longLine, "\n", b, "\n" }) },
+        { "key beyond the longest", bytesOf ({ longKey, "\r\n", a }) },
+        { "key with trailing blank", bytesOf ({ a, " \r\n", b }) },
+        { "zero byte ends a line", bytesOf ({ "A", zero, b, "\n" }) },
+        { "CR then zero byte", bytesOf ({ "x\r", zero, a }) },
+        { "zero byte alone", bytesOf ({ zero }) },
+        { "stray continuation byte", bytesOf ({ a, "\n", "Caf\x80", b.substr (4), "\n", b }) },
+        { "character cut short by the end", bytesOf ({ a, "\n", b, "\xe2\x82" }) },
+    };
+
+    for (const auto& [name, bytes] : cases)
+    {
+        ASSERT_TRUE (storePath().replaceWithData (bytes.getData(), bytes.getSize())) << name;
+
+        Cache::StorageFile store (storePath());
+        ASSERT_TRUE (store.load()) << name;
+
+        const auto expected = readLineByLine (bytes);
+        EXPECT_EQ (store.getKeys(), expected.keys) << name;
+        EXPECT_EQ (store.damagedOnLoad, expected.damaged) << name;
+    }
+}
+
+TEST_F (CacheFileTest, StoreReadsDamagedBytesAsItAlwaysHas)
+{
+    // Malformed UTF-8 of every kind, cut short at the end of a line and of the file.
+    const std::string damage[] = { "\xc3", "\xe2\x82", "\xf0\x9f\x98", "\xff", "\xc0\xaf", "\xed\xa0\x80", "\x80\x80", "\xf4\x90\x80\x80" };
+    const std::string breaks[] = { "\n", "\r\n", "\r", std::string (1, '\0'), "" };
+    const auto valid = key ("Song");
+    juce::Random random (77);
+
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string bytes;
+
+        for (int piece = random.nextInt (8); --piece >= 0;)
+        {
+            switch (random.nextInt (4))
+            {
+                case 0:  bytes += valid.toStdString(); break;
+                case 1:  bytes += damage[random.nextInt (juce::numElementsInArray (damage))]; break;
+                case 2:  bytes += valid.substring (0, 4).toStdString() + damage[random.nextInt (juce::numElementsInArray (damage))]
+                                  + valid.substring (4).toStdString(); break;
+                default: bytes += " "; break;
+            }
+
+            bytes += breaks[random.nextInt (juce::numElementsInArray (breaks))];
+        }
+
+        const auto block = bytesOf ({ bytes });
+        ASSERT_TRUE (storePath().replaceWithData (block.getData(), block.getSize()));
+
+        Cache::StorageFile store (storePath());
+        ASSERT_TRUE (store.load());
+
+        const auto expected = readLineByLine (block);
+        ASSERT_EQ (store.getKeys(), expected.keys) << "round " << round;
+        ASSERT_EQ (store.damagedOnLoad, expected.damaged) << "round " << round;
+    }
 }
