@@ -1,7 +1,10 @@
+#include "GoalTable.h"
 #include "PrivateHome.h"
 
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
+
+#include <iostream>
 
 int main (int argc, char** argv)
 {
@@ -12,7 +15,9 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    benchmark::RunSpecifiedBenchmarks();
+    GoalTable table;
+    benchmark::RunSpecifiedBenchmarks (&table);
+    table.printGoals (std::cout);
     benchmark::Shutdown();
     return 0;
 }

@@ -14,9 +14,10 @@ namespace GainKernels
 {
 namespace
 {
-    // Sixteen lanes, four vectors of four: with a single running value every
-    // step would wait for the one before, which costs more than the work itself.
-    constexpr int lanes = 16;
+    // Eight running maxima of four lanes each: with fewer, every step waits
+    // for the one before, which costs more than the work itself.
+    constexpr int chains = 8;
+    constexpr int lanes = 4 * chains;
 
     inline float larger (float a, float b) noexcept { return a > b ? a : b; }
 } // namespace
@@ -31,23 +32,37 @@ float peak (const float* samples, int numSamples) noexcept
 
    #if VELARIN_GAIN_SSE
     const auto magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 maxima[4] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+    __m128 maxima[chains];
+
+    for (auto& maximum : maxima)
+        maximum = _mm_setzero_ps();
 
     for (; i + lanes <= numSamples; i += lanes)
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < chains; ++k)
             maxima[k] = _mm_max_ps (maxima[k], _mm_and_ps (_mm_loadu_ps (samples + i + 4 * k), magnitudeMask));
 
+    for (int width = chains / 2; width > 0; width /= 2)
+        for (int k = 0; k < width; ++k)
+            maxima[k] = _mm_max_ps (maxima[k], maxima[k + width]);
+
     alignas (16) float four[4];
-    _mm_store_ps (four, _mm_max_ps (_mm_max_ps (maxima[0], maxima[1]), _mm_max_ps (maxima[2], maxima[3])));
+    _mm_store_ps (four, maxima[0]);
     largest = larger (larger (four[0], four[1]), larger (four[2], four[3]));
    #elif VELARIN_GAIN_NEON
-    float32x4_t maxima[4] = { vdupq_n_f32 (0.0f), vdupq_n_f32 (0.0f), vdupq_n_f32 (0.0f), vdupq_n_f32 (0.0f) };
+    float32x4_t maxima[chains];
+
+    for (auto& maximum : maxima)
+        maximum = vdupq_n_f32 (0.0f);
 
     for (; i + lanes <= numSamples; i += lanes)
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < chains; ++k)
             maxima[k] = vmaxq_f32 (maxima[k], vabsq_f32 (vld1q_f32 (samples + i + 4 * k)));
 
-    largest = vmaxvq_f32 (vmaxq_f32 (vmaxq_f32 (maxima[0], maxima[1]), vmaxq_f32 (maxima[2], maxima[3])));
+    for (int width = chains / 2; width > 0; width /= 2)
+        for (int k = 0; k < width; ++k)
+            maxima[k] = vmaxq_f32 (maxima[k], maxima[k + width]);
+
+    largest = vmaxvq_f32 (maxima[0]);
    #endif
 
     for (; i < numSamples; ++i)

@@ -18,6 +18,7 @@ void ProcessorData::copyFrom (const Arrangement& song) noexcept
         types[i] = song.blocks[i].type;
         const auto typeIndex = static_cast<size_t> (types[i]);
         begins[i + 1] = begins[i] + (typeIndex < barsOfTypes.size() ? barsOfTypes[typeIndex] : 0);
+        beginPositions[i + 1] = static_cast<double> (begins[i + 1]);
     }
 }
 
@@ -34,7 +35,7 @@ bool ProcessorData::getShouldMuteAudio (double bigBegin, double bigEnd, const Ma
     // The block holding the position: a position on a block's first bar belongs to it.
     size_t index = 0;
 
-    while (index + 1 < static_cast<size_t> (numBlocks) && begins[index + 1] <= position)
+    while (index + 1 < static_cast<size_t> (numBlocks) && beginPositions[index + 1] <= position)
         ++index;
 
     const auto type = static_cast<size_t> (types[index]);

@@ -37,5 +37,6 @@ private:
     int numBlocks = 0;
     std::array<Block::Type, capacity> types {};
     std::array<int, capacity + 1> begins {}; // begins[numBlocks] is the song's length
+    std::array<double, capacity + 1> beginPositions {}; // the same, as positions are compared
     std::array<int, Block::numTypes> barsOfTypes {};
 };

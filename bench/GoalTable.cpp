@@ -1,0 +1,139 @@
+#include "GoalTable.h"
+
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+namespace
+{
+enum class Kind { ratio, time, percent };
+
+struct Goal
+{
+    const char* what;
+    const char* benchmark;
+    Kind kind;
+    double limit;            // 0: shown without a limit
+    const char* reference;   // for ratios: the benchmark divided by
+    const char* counter;     // for percentages: the counter read
+};
+
+constexpr const char* bare = "bareMultiply";
+
+const Goal goals[] = {
+    { "Open track at rest, 512-frame stereo (x bare multiply)", "processBlockSteady/meters:0", Kind::ratio, 1.0, bare, nullptr },
+    { "Level meters on, at rest (x bare multiply)", "processBlockSteady/meters:1", Kind::ratio, 1.5, bare, nullptr },
+    { "While a ramp runs (x bare multiply)", "processBlockRamping/meters:0", Kind::ratio, 2.0, bare, nullptr },
+    { "While a ramp runs, meters on (x bare multiply)", "processBlockRamping/meters:1", Kind::ratio, 0.0, bare, nullptr },
+    { "64 instances, 64 frames at 48 kHz (% of a core)", "manyInstances", Kind::percent, 1.0, nullptr, "core_percent" },
+    { "Share key decode, 32 blocks", "decodeLargest", Kind::time, 5.0e-6, nullptr, nullptr },
+    { "Share key encode, 32 blocks", "encodeLargest", Kind::time, 3.0e-6, nullptr, nullptr },
+    { "Library refresh, 64 + 1,000 keys", "refreshLibrary/savedKeys:1000", Kind::time, 5.0e-3, nullptr, nullptr },
+    { "Library refresh, 64 + 10,000 keys", "refreshLibrary/savedKeys:10000", Kind::time, 50.0e-3, nullptr, nullptr },
+    { "First instance, new user folders", "firstInstance/savedKeys:0", Kind::time, 50.0e-3, nullptr, nullptr },
+    { "First instance, 1,000 saved keys", "firstInstance/savedKeys:1000", Kind::time, 50.0e-3, nullptr, nullptr },
+    { "Each further instance", "furtherInstance", Kind::time, 2.0e-3, nullptr, nullptr },
+    { "Opening an editor", "openEditor/painted:0", Kind::time, 100.0e-3, nullptr, nullptr },
+    { "Opening an editor and painting it", "openEditor/painted:1", Kind::time, 100.0e-3, nullptr, nullptr },
+};
+
+std::string formatted (Kind kind, double value)
+{
+    char text[32];
+
+    if (kind == Kind::ratio)
+        std::snprintf (text, sizeof text, "%.2fx", value);
+    else if (kind == Kind::percent)
+        std::snprintf (text, sizeof text, "%.3f %%", value);
+    else if (value < 1.0e-3)
+        std::snprintf (text, sizeof text, "%.2f us", value * 1.0e6);
+    else
+        std::snprintf (text, sizeof text, "%.2f ms", value * 1.0e3);
+
+    return text;
+}
+} // namespace
+
+void GoalTable::ReportRuns (const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns (runs);
+
+    for (const auto& run : runs)
+    {
+        if (run.error_occurred)
+            continue;
+
+        const auto isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+
+        if (run.run_type == Run::RT_Aggregate && ! isMedian)
+            continue;
+
+        auto name = run.run_name.function_name;
+
+        if (! run.run_name.args.empty())
+            name += "/" + run.run_name.args;
+
+        auto& figure = figures[name];
+
+        // Of repeated runs the median stands; without repetitions, the last run.
+        if (figure.fromMedian && ! isMedian)
+            continue;
+
+        // A benchmark that keeps its own time (set-up excluded) reports it as real time.
+        const auto ownTiming = run.run_name.time_type == "manual_time";
+        const auto perUnit = benchmark::GetTimeUnitMultiplier (run.time_unit);
+        figure.seconds = (ownTiming ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) / perUnit;
+        figure.fromMedian = isMedian;
+        figure.counters.clear();
+
+        for (const auto& [counterName, counter] : run.counters)
+            figure.counters[counterName] = counter.value;
+    }
+}
+
+const GoalTable::Figure* GoalTable::find (const std::string& name) const
+{
+    const auto found = figures.find (name);
+    return found != figures.end() ? &found->second : nullptr;
+}
+
+void GoalTable::printGoals (std::ostream& out) const
+{
+    std::vector<std::string> lines;
+
+    for (const auto& goal : goals)
+    {
+        const auto* figure = find (goal.benchmark);
+        const auto* reference = goal.reference != nullptr ? find (goal.reference) : nullptr;
+
+        if (figure == nullptr || (goal.reference != nullptr && (reference == nullptr || reference->seconds <= 0.0)))
+            continue;
+
+        double value = figure->seconds;
+
+        if (goal.kind == Kind::ratio)
+            value = figure->seconds / reference->seconds;
+        else if (goal.kind == Kind::percent)
+            value = figure->counters.count (goal.counter) != 0 ? figure->counters.at (goal.counter) : 0.0;
+
+        const auto limit = goal.limit > 0.0 ? formatted (goal.kind, goal.limit) : std::string ("-");
+        const auto verdict = goal.limit <= 0.0 ? "" : (value <= goal.limit ? "ok" : "OVER");
+
+        char line[200];
+        std::snprintf (line, sizeof line, "%-58s %12s %12s  %s", goal.what, formatted (goal.kind, value).c_str(),
+                       limit.c_str(), verdict);
+        lines.push_back (line);
+    }
+
+    if (lines.empty())
+        return;
+
+    char header[200];
+    std::snprintf (header, sizeof header, "%-58s %12s %12s", "Goal", "Measured", "Limit");
+    out << "\n" << header << "\n" << std::string (86, '-') << "\n";
+
+    for (const auto& line : lines)
+        out << line << "\n";
+
+    out.flush();
+}
