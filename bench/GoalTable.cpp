@@ -15,7 +15,7 @@ struct Goal
     Kind kind;
     double limit;            // 0: shown without a limit
     const char* reference;   // for ratios: the benchmark divided by
-    const char* counter;     // for percentages: the counter read
+    const char* counter;     // read instead of the time: a percentage, or milliseconds for a time
 };
 
 constexpr const char* bare = "bareMultiply";
@@ -32,6 +32,9 @@ const Goal goals[] = {
     { "Library refresh, 64 + 10,000 keys", "refreshLibrary/savedKeys:10000", Kind::time, 50.0e-3, nullptr, nullptr },
     { "First instance, new user folders", "firstInstance/savedKeys:0", Kind::time, 50.0e-3, nullptr, nullptr },
     { "First instance, 1,000 saved keys", "firstInstance/savedKeys:1000", Kind::time, 50.0e-3, nullptr, nullptr },
+    { "First instance of a new process, framework start included", "newProcess", Kind::time, 50.0e-3, nullptr, nullptr },
+    { "  its further instance", "newProcess", Kind::time, 2.0e-3, nullptr, "further_ms" },
+    { "  its first editor, painted", "newProcess", Kind::time, 100.0e-3, nullptr, "editor_ms" },
     { "Each further instance", "furtherInstance", Kind::time, 2.0e-3, nullptr, nullptr },
     { "Opening an editor", "openEditor/painted:0", Kind::time, 100.0e-3, nullptr, nullptr },
     { "Opening an editor and painting it", "openEditor/painted:1", Kind::time, 100.0e-3, nullptr, nullptr },
@@ -113,8 +116,15 @@ void GoalTable::printGoals (std::ostream& out) const
 
         if (goal.kind == Kind::ratio)
             value = figure->seconds / reference->seconds;
-        else if (goal.kind == Kind::percent)
-            value = figure->counters.count (goal.counter) != 0 ? figure->counters.at (goal.counter) : 0.0;
+        else if (goal.counter != nullptr)
+        {
+            const auto counter = figure->counters.find (goal.counter);
+
+            if (counter == figure->counters.end())
+                continue;
+
+            value = goal.kind == Kind::time ? counter->second / 1.0e3 : counter->second;
+        }
 
         const auto limit = goal.limit > 0.0 ? formatted (goal.kind, goal.limit) : std::string ("-");
         const auto verdict = goal.limit <= 0.0 ? "" : (value <= goal.limit ? "ok" : "OVER");

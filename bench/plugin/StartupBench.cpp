@@ -135,8 +135,45 @@ void openEditor (benchmark::State& state)
     state.counters["width"] = bounds.getWidth();
     state.counters["height"] = bounds.getHeight();
 }
+/** All of it in a process of its own, as a host starts the plug-in: nothing
+    made beforehand, the framework's start included. The figure is the first
+    instance; the further instance and the first editor (painted) are counters. */
+void newProcess (benchmark::State& state)
+{
+    const auto probe = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                           .getSiblingFile ("velarin_startup_probe");
+    double further = 0.0, editor = 0.0;
+
+    for (auto _ : state)
+    {
+        juce::ChildProcess child;
+
+        if (! child.start (probe.getFullPathName(), juce::ChildProcess::wantStdOut))
+        {
+            state.SkipWithError ("the start-up probe does not run");
+            return;
+        }
+
+        const auto figures = juce::StringArray::fromTokens (child.readAllProcessOutput(), " \n", {});
+
+        if (figures.size() < 3 || child.getExitCode() != 0)
+        {
+            state.SkipWithError ("the start-up probe failed");
+            return;
+        }
+
+        state.SetIterationTime (figures[0].getDoubleValue());
+        further += figures[1].getDoubleValue();
+        editor += figures[2].getDoubleValue();
+    }
+
+    const auto runs = static_cast<double> (juce::jmax<benchmark::IterationCount> (1, state.iterations()));
+    state.counters["further_ms"] = further / runs * 1.0e3;
+    state.counters["editor_ms"] = editor / runs * 1.0e3;
+}
 } // namespace
 
 BENCHMARK (firstInstance)->ArgName ("savedKeys")->Arg (0)->Arg (1000)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (furtherInstance)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (openEditor)->ArgName ("painted")->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (newProcess)->UseManualTime()->Iterations (20)->Unit (benchmark::kMillisecond);
