@@ -6,16 +6,27 @@
 
 namespace
 {
+// The largest arrangement a key carries, as a user would share it: 32 blocks of
+// every type, heights moved away from the defaults (a key of default heights
+// packs smaller digits), mixed lengths and texts of ordinary length.
 Arrangement largestArrangement()
 {
     std::vector<Block::Type> types;
 
     for (int i = 0; i < Arrangement::maxBlocks; ++i)
-        types.push_back (static_cast<Block::Type> (i % Block::numTypes));
+        types.push_back (static_cast<Block::Type> ((i * 5 + i / 8) % Block::numTypes));
 
-    Arrangement song ("The Largest Arrangement", Genre::JazzBlues, types,
-                      std::vector<Length> (Block::numTypes, Length::Thirtytwo));
-    song.userName = "Someone Who Shares";
+    std::vector<Length> lengths;
+
+    for (int i = 0; i < Block::numTypes; ++i)
+        lengths.push_back (static_cast<Length> ((i * 7 + 3) % numLengths));
+
+    Arrangement song ("Midnight Drive Extended Version 2", Genre::JazzBlues, types, lengths);
+
+    for (size_t i = 0; i < song.blocks.size(); ++i)
+        song.blocks[i].height = { static_cast<int> (i * 3 % 8), static_cast<int> ((i * 5 + 2) % 8) };
+
+    song.userName = "Shared by Maria from the Tuesday band, second take";
     return song;
 }
 

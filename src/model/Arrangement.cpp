@@ -1,6 +1,7 @@
 #include "model/Arrangement.h"
 
 #include "model/KeyDigits.h"
+#include "model/KeyWriter.h"
 #include "model/Version.h"
 
 #include <algorithm>
@@ -10,6 +11,15 @@ const juce::String Arrangement::ownUserName ("@!");
 namespace
 {
 constexpr int maxHeight = 7;
+
+bool onlyDecimalDigits (const juce::String& text) noexcept
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+
+    return true;
+}
 
 std::vector<Block> blocksWithDefaultHeights (const std::vector<Block::Type>& types)
 {
@@ -55,55 +65,25 @@ Arrangement::~Arrangement()
 
 namespace
 {
-juce::String keyOf (const juce::String& name, Genre genre, const juce::String& userText,
-                    const std::vector<Block>& blocks, const std::vector<Length>& lengths)
-{
-    using namespace Encryption;
-
-    std::vector<int> types, lengthValues, heights;
-
-    for (const auto& block : blocks)
-    {
-        types.push_back (static_cast<int> (block.type));
-        heights.push_back (block.height.left);
-        heights.push_back (block.height.right);
-    }
-
-    for (auto length : lengths)
-        lengthValues.push_back (static_cast<int> (length));
-
-    const juce::StringArray raw {
-        juce::String (static_cast<int> (genre)),
-        fromSetToSet (userText, BASE_TEXT, BASE_10),
-        juce::String (KeyDigits::encode (types, KeyDigits::blockBase).str()),
-        juce::String (KeyDigits::encode (lengthValues, KeyDigits::lengthBase).str()),
-        juce::String (KeyDigits::encode (heights, KeyDigits::heightBase).str()),
-        juce::String (programVersion).retainCharacters (BASE_10)
-    };
-
-    return Validation::formatNameForKey (name) + SEPERATOR + PRODUCT_MARKER + SEPERATOR
-         + fromSetToSet (raw.joinIntoString (SEPERATOR), BASE_11, BASE_62) + SEPERATOR;
-}
-
 /** The longest start of text (as few characters dropped as possible) for which
-    keyFor still gives a key no longer than a key may be; -1 if none does. */
-template <typename KeyFor>
-int longestFittingLength (const juce::String& text, KeyFor&& keyFor)
+    fits holds; -1 if it holds for none. */
+template <typename Fits>
+int longestFittingLength (const juce::String& text, Fits&& fits)
 {
-    int fits = -1, tooLong = text.length() + 1;
+    int fitting = -1, tooLong = text.length() + 1;
 
     // A key grows with every character of the text, so the lengths that fit are a prefix.
-    while (tooLong - fits > 1)
+    while (tooLong - fitting > 1)
     {
-        const auto middle = (fits + tooLong) / 2;
+        const auto middle = (fitting + tooLong) / 2;
 
-        if (keyFor (text.substring (0, middle)).length() <= Encryption::maxKeyLength)
-            fits = middle;
+        if (fits (text.substring (0, middle)))
+            fitting = middle;
         else
             tooLong = middle;
     }
 
-    return fits;
+    return fitting;
 }
 
 /** The key of the content; a key longer than any program accepts would be
@@ -112,18 +92,18 @@ int longestFittingLength (const juce::String& text, KeyFor&& keyFor)
 juce::String keyWithinLimit (const juce::String& name, Genre genre, const juce::String& userText,
                              const std::vector<Block>& blocks, const std::vector<Length>& lengths)
 {
-    auto key = keyOf (name, genre, userText, blocks, lengths);
+    using KeyWriter::fittingKey;
 
-    if (key.length() <= Encryption::maxKeyLength)
-        return key;
+    if (auto key = fittingKey (name, genre, userText, blocks, lengths))
+        return *key;
 
-    const auto withUserText = [&] (const juce::String& text) { return keyOf (name, genre, text, blocks, lengths); };
+    const auto fitsWithUserText = [&] (const juce::String& text) { return fittingKey (name, genre, text, blocks, lengths).has_value(); };
 
-    if (const auto fits = longestFittingLength (userText, withUserText); fits >= 0)
-        return withUserText (userText.substring (0, fits));
+    if (const auto fits = longestFittingLength (userText, fitsWithUserText); fits >= 0)
+        return *fittingKey (name, genre, userText.substring (0, fits), blocks, lengths);
 
-    const auto withName = [&] (const juce::String& text) { return keyOf (text, genre, {}, blocks, lengths); };
-    return withName (name.substring (0, juce::jmax (0, longestFittingLength (name, withName))));
+    const auto fitsWithName = [&] (const juce::String& text) { return fittingKey (text, genre, {}, blocks, lengths).has_value(); };
+    return KeyWriter::anyKey (name.substring (0, juce::jmax (0, longestFittingLength (name, fitsWithName))), genre, {}, blocks, lengths);
 }
 } // namespace
 
@@ -137,7 +117,7 @@ juce::String Arrangement::encryptRAW (juce::String userText) const
 
 bool Arrangement::fitsInAKey() const
 {
-    return keyOf (name, genre, userName, blocks, lengths).length() <= Encryption::maxKeyLength;
+    return KeyWriter::fittingKey (name, genre, userName, blocks, lengths).has_value();
 }
 
 juce::String Arrangement::encryptRAWLocked (juce::String userText) const
@@ -182,7 +162,7 @@ int Arrangement::decrypt (const EncryptedArrangement& key)
     // Every field is decoded and checked before anything here changes, so a
     // key that does not describe a conforming arrangement leaves it intact.
     for (int field = 2; field < key.parts.size(); ++field)
-        if (! key.parts[field].containsOnly (BASE_10))
+        if (! onlyDecimalDigits (key.parts[field]))
             return KeyDigits::outOfRange;
 
     const auto& genreField = key.parts[2];
@@ -191,22 +171,34 @@ int Arrangement::decrypt (const EncryptedArrangement& key)
     if (genreField.length() > 2 || ! isValidGenre (genreValue))
         return KeyDigits::outOfRange;
 
+    // A field too big for a KeyNumber would carry far more than 32 blocks or
+    // eight lengths; no key text short enough to be read holds one.
+    KeyNumber number;
     std::vector<int> types, lengthValues, heights;
 
-    if (auto result = KeyDigits::decode (key.getEncryptedBlocks(), KeyDigits::blockBase, Block::numTypes, types); result != KeyDigits::ok)
+    if (! key.readBlocks (number))
+        return KeyDigits::outOfRange;
+
+    if (auto result = KeyDigits::decode (number, KeyDigits::blockBase, Block::numTypes, types); result != KeyDigits::ok)
         return result;
 
     if (types.size() > static_cast<size_t> (maxBlocks))
         return KeyDigits::outOfRange;
 
-    if (auto result = KeyDigits::decode (key.getEncryptedLengths(), KeyDigits::lengthBase, numLengths, lengthValues); result != KeyDigits::ok)
+    if (! key.readLengths (number))
+        return KeyDigits::outOfRange;
+
+    if (auto result = KeyDigits::decode (number, KeyDigits::lengthBase, numLengths, lengthValues); result != KeyDigits::ok)
         return result;
 
     if (lengthValues.size() != static_cast<size_t> (Block::numTypes))
         return KeyDigits::outOfRange;
 
-    if (const auto heightNumber = key.getEncryptedHeights(); heightNumber != 0)
-        if (auto result = KeyDigits::decode (heightNumber, KeyDigits::heightBase, maxHeight + 1, heights); result != KeyDigits::ok)
+    if (! key.readHeights (number))
+        return KeyDigits::outOfRange;
+
+    if (! number.isZero())
+        if (auto result = KeyDigits::decode (number, KeyDigits::heightBase, maxHeight + 1, heights); result != KeyDigits::ok)
             return result;
 
     std::vector<Block::Type> newTypes;

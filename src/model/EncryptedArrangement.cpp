@@ -1,11 +1,40 @@
 #include "model/EncryptedArrangement.h"
 
 #include "model/Block.h"
+#include "model/KeyAlphabet.h"
 #include "model/KeyDigits.h"
+
+namespace
+{
+// Bytes, not characters: the separator is ASCII, and no byte of another
+// character is in UTF-8, so fields are cut without decoding the text.
+void addFields (juce::StringArray& fields, const char* begin, const char* end)
+{
+    for (auto* start = begin;; ++begin)
+    {
+        if (begin == end || *begin == '$')
+        {
+            fields.add (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (begin)));
+
+            if (begin == end)
+                return;
+
+            start = begin + 1;
+        }
+    }
+}
+} // namespace
 
 juce::StringArray splitKeepingEmptyFields (const juce::String& text, juce::juce_wchar separator)
 {
     juce::StringArray fields;
+
+    if (separator == '$')
+    {
+        addFields (fields, text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8());
+        return fields;
+    }
+
     auto start = text.getCharPointer();
 
     for (auto p = start;; ++p)
@@ -32,14 +61,35 @@ EncryptedArrangement::EncryptedArrangement (const juce::String& keyText)
     if (Validation::validateRawKey (key) != 0)
         return;
 
-    parts = splitKeepingEmptyFields (Validation::withoutTrailingSeparators (key), SEPERATOR[0]);
+    const auto* begin = key.toRawUTF8();
+    auto* end = begin + key.getNumBytesAsUTF8();
+
+    while (end != begin && end[-1] == '$')
+        --end;
+
+    parts.ensureStorageAllocated (8);
+    addFields (parts, begin, end);
 
     if (parts.size() == 3)
     {
+        // The payload, the text after the second separator, holds base-62
+        // digits only (validateRawKey saw to that): the raw fields in base 11.
+        const auto* payload = end - parts[2].getNumBytesAsUTF8();
         parts.set (0, parts[0].replaceCharacter ('_', ' '));
-        const auto raw = fromSetToSet (parts[2], BASE_62, BASE_11);
         parts.remove (2);
-        parts.addArray (splitKeepingEmptyFields (raw, SEPERATOR[0]));
+
+        KeyNumber number;
+        char raw[KeyNumber::maxDigits];
+        int rawLength = 0;
+
+        // As fromSetToSet: empty text gives empty text (a payload of at most
+        // maxKeyLength digits always fits a KeyNumber).
+        if (payload != end
+            && KeyAlphabet::base62().read (juce::CharPointer_UTF8 (payload), juce::CharPointer_UTF8 (end), false, number)
+                   == KeyAlphabet::Reading::number)
+            rawLength = KeyAlphabet::base11().write (number, raw);
+
+        addFields (parts, raw, raw + rawLength);
     }
 
     invalid = ! ((parts.size() == 7 || parts.size() == 8) && parts[1] == PRODUCT_MARKER);
@@ -57,11 +107,36 @@ Encryption::BigInt EncryptedArrangement::getEncryptedLengths() const { return fi
 
 Encryption::BigInt EncryptedArrangement::getEncryptedHeights() const
 {
-    // Keys older than version 110 have no heights field: their seventh field is the version.
-    if (getVersion() < firstVersionWithHeights || parts.size() < 8)
-        return 0;
+    return hasHeights() ? fieldNumber (6) : 0;
+}
 
-    return fieldNumber (6);
+bool EncryptedArrangement::hasHeights() const noexcept
+{
+    // Keys older than version 110 have no heights field: their seventh field is the version.
+    return getVersion() >= firstVersionWithHeights && parts.size() >= 8;
+}
+
+// A field with a character outside the digits reads as 0, as in fieldNumber.
+bool EncryptedArrangement::readField (int index, KeyNumber& number) const noexcept
+{
+    const auto reading = KeyAlphabet::base10().read (parts[index], true, number);
+
+    if (reading != KeyAlphabet::Reading::number)
+        number.clear();
+
+    return reading != KeyAlphabet::Reading::tooBig;
+}
+
+bool EncryptedArrangement::readBlocks (KeyNumber& number) const noexcept  { return readField (4, number); }
+bool EncryptedArrangement::readLengths (KeyNumber& number) const noexcept { return readField (5, number); }
+
+bool EncryptedArrangement::readHeights (KeyNumber& number) const noexcept
+{
+    if (hasHeights())
+        return readField (6, number);
+
+    number.clear();
+    return true;
 }
 
 int EncryptedArrangement::getVersion() const
@@ -75,10 +150,12 @@ int EncryptedArrangement::getVersion() const
 int EncryptedArrangement::calculateLength()
 {
     std::vector<int> types, lengths;
+    KeyNumber blocksNumber, lengthsNumber;
     length = 0;
 
-    if (KeyDigits::decode (getEncryptedBlocks(), KeyDigits::blockBase, Block::numTypes, types) != KeyDigits::ok
-        || KeyDigits::decode (getEncryptedLengths(), KeyDigits::lengthBase, numLengths, lengths) != KeyDigits::ok)
+    if (! readBlocks (blocksNumber) || ! readLengths (lengthsNumber)
+        || KeyDigits::decode (blocksNumber, KeyDigits::blockBase, Block::numTypes, types) != KeyDigits::ok
+        || KeyDigits::decode (lengthsNumber, KeyDigits::lengthBase, numLengths, lengths) != KeyDigits::ok)
         return length;
 
     for (auto type : types)

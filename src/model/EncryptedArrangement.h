@@ -18,6 +18,12 @@ public:
     Encryption::BigInt getEncryptedLengths() const;
     Encryption::BigInt getEncryptedHeights() const;
 
+    /** The same numbers, without allocating; false when a field holds more
+        than a KeyNumber does (no key text leads to such fields). */
+    bool readBlocks (KeyNumber& number) const noexcept;
+    bool readLengths (KeyNumber& number) const noexcept;
+    bool readHeights (KeyNumber& number) const noexcept;
+
     /** The version number written in the key (its last field). */
     int getVersion() const;
 
@@ -34,6 +40,8 @@ public:
 
 private:
     Encryption::BigInt fieldNumber (int index) const;
+    bool readField (int index, KeyNumber& number) const noexcept;
+    bool hasHeights() const noexcept;
 };
 
 /** Splits text at every separator, keeping empty fields. */

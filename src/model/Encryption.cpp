@@ -1,7 +1,10 @@
 #include "model/Encryption.h"
 
+#include "model/KeyAlphabet.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace Encryption
 {
@@ -14,8 +17,11 @@ const juce::String PRODUCT_MARKER ("Velarin");
 
 namespace
 {
-    // Digits are gathered into machine words and folded into the big number a
-    // word at a time, which keeps long keys cheap.
+    static_assert (KeyNumber::maxLimbs * 32 >= maxKeyLength * 6, "a KeyNumber holds every number of a key");
+
+    // The unbounded way, for alphabets other than the four and for numbers
+    // longer than any key: digits are gathered into machine words and folded
+    // into the big number a word at a time.
     constexpr uint64_t wordLimit = uint64_t { 1 } << 56;
 
     // N = N * base + digit, where a digit of -1 marks a character outside the
@@ -64,8 +70,36 @@ namespace
     }
 } // namespace
 
+BigInt toBigInt (const KeyNumber& number)
+{
+    BigInt result = 0;
+
+    if (! number.isZero())
+        boost::multiprecision::import_bits (result, number.begin(), number.end(), 32, false);
+
+    return result;
+}
+
 bool parseNumber (const juce::String& text, const juce::String& set, BigInt& result)
 {
+    if (const auto* alphabet = KeyAlphabet::of (set))
+    {
+        KeyNumber number;
+        const auto reading = alphabet->read (text, true, number);
+
+        if (reading == KeyAlphabet::Reading::number)
+        {
+            result = toBigInt (number);
+            return true;
+        }
+
+        if (reading != KeyAlphabet::Reading::tooBig)
+        {
+            result = 0;
+            return false;
+        }
+    }
+
     if (accumulate (text, set, result, true))
         return true;
 
@@ -117,6 +151,21 @@ juce::String fromSetToSet (const juce::String& text, const juce::String& fromSet
     if (text.isEmpty())
         return {};
 
+    const auto* from = KeyAlphabet::of (fromSet);
+    const auto* to = KeyAlphabet::of (toSet);
+
+    if (from != nullptr && to != nullptr)
+    {
+        KeyNumber number;
+        const auto reading = from->read (text, false, number);
+
+        if (reading == KeyAlphabet::Reading::number)
+            return to->write (number);
+
+        if (reading == KeyAlphabet::Reading::negative)
+            return {};
+    }
+
     BigInt number;
 
     if (! accumulate (text, fromSet, number, false))
@@ -165,12 +214,25 @@ juce::String keyPayload (const juce::String& key)
 
 int validateRawKey (const juce::String& key)
 {
-    if (key.isEmpty()
-        || key.length() > Encryption::maxKeyLength
-        || ! key.endsWith (Encryption::SEPERATOR)
-        || ! key.contains (Encryption::PRODUCT_MARKER))
+    // The separator, the marker and the payload's digits are ASCII, and the
+    // bytes of any other character in UTF-8 are not: the key's bytes can be
+    // searched directly, without a String made for each step.
+    const std::string_view bytes (key.toRawUTF8(), key.getNumBytesAsUTF8());
+    const auto tooLong = static_cast<int> (bytes.size()) > Encryption::maxKeyLength && key.length() > Encryption::maxKeyLength;
+
+    if (bytes.empty() || tooLong || bytes.back() != '$' || bytes.find (Encryption::PRODUCT_MARKER.toRawUTF8()) == std::string_view::npos)
         return 1;
 
-    return keyPayload (key).containsOnly (Encryption::BASE_62) ? 0 : 1;
+    const auto trimmed = bytes.substr (0, bytes.find_last_not_of ('$') + 1);
+    static const auto marker = (Encryption::PRODUCT_MARKER + Encryption::SEPERATOR).toStdString();
+    const auto markerAt = trimmed.rfind (marker);
+    const auto payload = markerAt == std::string_view::npos ? trimmed : trimmed.substr (markerAt + marker.size());
+    const auto& base62 = KeyAlphabet::base62();
+
+    for (auto c : payload)
+        if (base62.digitOf (static_cast<unsigned char> (c)) < 0)
+            return 1;
+
+    return 0;
 }
 } // namespace Validation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/KeyNumber.h"
+
 #include <juce_core/juce_core.h>
 #include <boost/multiprecision/cpp_int.hpp>
 
@@ -35,6 +37,9 @@ bool parseNumber (const juce::String& text, const juce::String& set, BigInt& res
 
 /** The number written with the digits of set ("0"-style first digit for zero). */
 juce::String formatNumber (const BigInt& number, const juce::String& set);
+
+/** The same number as a BigInt. */
+BigInt toBigInt (const KeyNumber& number);
 
 /** A small decimal number; non-digits are skipped and the value saturates at limit. */
 int parseSmallDecimal (const juce::String& text, int limit) noexcept;

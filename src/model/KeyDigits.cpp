@@ -12,25 +12,51 @@ Encryption::BigInt encode (const std::vector<int>& values, int base)
     return number;
 }
 
-Result decode (Encryption::BigInt number, int base, int numValues, std::vector<int>& values)
+bool encode (const std::vector<int>& values, int base, KeyNumber& number) noexcept
+{
+    number.clear();
+    uint8_t digits[64];
+    int numDigits = 0;
+
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+    {
+        if (*it < 0 || *it > base - 2)
+            return false;
+
+        digits[numDigits++] = static_cast<uint8_t> (*it + 1);
+
+        if (numDigits == static_cast<int> (sizeof (digits)))
+        {
+            if (! number.appendDigits (digits, numDigits, static_cast<uint32_t> (base)))
+                return false;
+
+            numDigits = 0;
+        }
+    }
+
+    return number.appendDigits (digits, numDigits, static_cast<uint32_t> (base));
+}
+
+Result decode (KeyNumber& number, int base, int numValues, std::vector<int>& values)
 {
     values.clear();
 
-    if (number <= 0)
+    if (number.isZero())
         return empty;
 
-    Encryption::BigInt quotient, remainder;
+    uint8_t digits[KeyNumber::maxDigits];
+    const auto numDigits = number.takeDigits (static_cast<uint32_t> (base), digits);
+    values.reserve (static_cast<size_t> (numDigits));
 
-    while (number != 0)
+    // Most significant first, and the first value is the least significant digit.
+    for (int i = numDigits; --i >= 0;)
     {
-        boost::multiprecision::divide_qr (number, Encryption::BigInt (base), quotient, remainder);
-        const auto value = remainder.convert_to<int>() - 1;
+        const auto value = digits[i] - 1;
 
         if (value < 0 || value >= numValues)
             return outOfRange;
 
         values.push_back (value);
-        number = quotient;
     }
 
     return values.empty() ? empty : ok;

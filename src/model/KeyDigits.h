@@ -26,6 +26,11 @@ enum Result
 /** Packs values (each 0 to base - 2) into one number. */
 Encryption::BigInt encode (const std::vector<int>& values, int base);
 
-/** Unpacks a number into values, each of which must lie in 0 .. numValues - 1. */
-Result decode (Encryption::BigInt number, int base, int numValues, std::vector<int>& values);
+/** encode without allocating; false when a value lies outside 0 .. base - 2
+    or the number does not fit. */
+bool encode (const std::vector<int>& values, int base, KeyNumber& number) noexcept;
+
+/** Unpacks a number into values, each of which must lie in 0 .. numValues - 1;
+    the number is used up. */
+Result decode (KeyNumber& number, int base, int numValues, std::vector<int>& values);
 } // namespace KeyDigits
