@@ -14,17 +14,15 @@ struct Goal
     const char* benchmark;
     Kind kind;
     double limit;            // 0: shown without a limit
-    const char* reference;   // for ratios: the benchmark divided by
-    const char* counter;     // read instead of the time: a percentage, or milliseconds for a time
+    const char* reference;   // divides the time, for a ratio of two benchmarks
+    const char* counter;     // read instead of the time: a ratio, a percentage, or milliseconds for a time
 };
 
-constexpr const char* bare = "bareMultiply";
-
 const Goal goals[] = {
-    { "Open track at rest, 512-frame stereo (x bare multiply)", "processBlockSteady/meters:0", Kind::ratio, 1.0, bare, nullptr },
-    { "Level meters on, at rest (x bare multiply)", "processBlockSteady/meters:1", Kind::ratio, 1.5, bare, nullptr },
-    { "While a ramp runs (x bare multiply)", "processBlockRamping/meters:0", Kind::ratio, 2.0, bare, nullptr },
-    { "While a ramp runs, meters on (x bare multiply)", "processBlockRamping/meters:1", Kind::ratio, 0.0, bare, nullptr },
+    { "Open track at rest, 512-frame stereo (x bare multiply)", "ratioToBareMultiply/case:0", Kind::ratio, 1.0, nullptr, "ratio" },
+    { "Level meters on, at rest (x bare multiply)", "ratioToBareMultiply/case:1", Kind::ratio, 1.5, nullptr, "ratio" },
+    { "While a ramp runs (x bare multiply)", "ratioToBareMultiply/case:2", Kind::ratio, 2.0, nullptr, "ratio" },
+    { "While a ramp runs, meters on (x bare multiply)", "ratioToBareMultiply/case:3", Kind::ratio, 0.0, nullptr, "ratio" },
     { "64 instances, 64 frames at 48 kHz (% of a core)", "manyInstances", Kind::percent, 1.0, nullptr, "core_percent" },
     { "Share key decode, 32 blocks", "decodeLargest", Kind::time, 5.0e-6, nullptr, nullptr },
     { "Share key encode, 32 blocks", "encodeLargest", Kind::time, 3.0e-6, nullptr, nullptr },
@@ -114,7 +112,7 @@ void GoalTable::printGoals (std::ostream& out) const
 
         double value = figure->seconds;
 
-        if (goal.kind == Kind::ratio)
+        if (reference != nullptr)
             value = figure->seconds / reference->seconds;
         else if (goal.counter != nullptr)
         {

@@ -8,6 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -83,8 +87,63 @@ void processBlockRamping (benchmark::State& state)
 
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
+/** The block function against the bare multiply, timed in turns of a few
+    microseconds each so that both meet the machine in the same state; the
+    counter "ratio" is the median of the turns' ratios. Argument: 0 at rest,
+    1 at rest with the meters on, 2 while a ramp runs, 3 both. */
+void ratioToBareMultiply (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int callsPerTurn = 32;
+
+    const auto ramping = state.range (0) >= 2;
+    PreparedProcessor p;
+    p.processor.meterViewers = state.range (0) % 2;
+    p.processor.state.local.smooth = 0.02; // 960 samples: every block is inside a ramp
+    bool muted = false;
+
+    juce::AudioBuffer<float> bare (2, blockSize);
+    bare.clear();
+    std::vector<double> ratios;
+
+    for (auto _ : state)
+    {
+        const auto bareStart = Clock::now();
+
+        for (int call = 0; call < callsPerTurn; ++call)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::multiply (bare.getWritePointer (channel), 1.0f, blockSize);
+
+            benchmark::ClobberMemory();
+        }
+
+        const auto blockStart = Clock::now();
+
+        for (int call = 0; call < callsPerTurn; ++call)
+        {
+            if (ramping)
+            {
+                muted = ! muted;
+                p.processor.state.local.setMuteMask (Block::Type::Chorus, { muted, 0, 8, 8 });
+            }
+
+            p.processor.processBlock (p.buffer, p.midi);
+            benchmark::ClobberMemory();
+        }
+
+        const auto end = Clock::now();
+        const auto blockSeconds = std::chrono::duration<double> (end - blockStart).count();
+        ratios.push_back (blockSeconds / std::chrono::duration<double> (blockStart - bareStart).count());
+        state.SetIterationTime (blockSeconds / callsPerTurn);
+    }
+
+    std::nth_element (ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t> (ratios.size() / 2), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
 } // namespace
 
+BENCHMARK (ratioToBareMultiply)->ArgName ("case")->DenseRange (0, 3)->UseManualTime();
 BENCHMARK (bareMultiply);
 BENCHMARK (processBlockSteady)->ArgName ("meters")->Arg (0)->Arg (1);
 BENCHMARK (processBlockRamping)->ArgName ("meters")->Arg (0)->Arg (1);

@@ -132,7 +132,7 @@ juce::String Arrangement::encryptRAWLocked (juce::String userText) const
     auto genreCopy = Genre::PopRockDisco;
 
     {
-        const SpinLock::ScopedLockType sl (lock);
+        const SpinLock::ScopedReadLockType sl (lock);
         blocksCopy.assign (blocks.begin(), blocks.end());
         lengthsCopy.assign (lengths.begin(), lengths.end());
         nameCopy = name;

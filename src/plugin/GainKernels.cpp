@@ -22,13 +22,14 @@ namespace
     inline float larger (float a, float b) noexcept { return a > b ? a : b; }
 } // namespace
 
-float peak (const float* samples, int numSamples) noexcept
+float peak (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     // Written out for the vector units: the compiler keeps a float maximum
     // scalar (it must respect NaN), and the framework's search of the
-    // extremes runs a single chain.
-    int i = 0;
+    // extremes runs a single chain. All channels run through the same chains.
     float largest = 0.0f;
+    const auto whole = numSamples - numSamples % lanes;
+    int vectorised = 0; // samples of each channel done by the vector code
 
    #if VELARIN_GAIN_SSE
     const auto magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -37,36 +38,39 @@ float peak (const float* samples, int numSamples) noexcept
     for (auto& maximum : maxima)
         maximum = _mm_setzero_ps();
 
-    for (; i + lanes <= numSamples; i += lanes)
-        for (int k = 0; k < chains; ++k)
-            maxima[k] = _mm_max_ps (maxima[k], _mm_and_ps (_mm_loadu_ps (samples + i + 4 * k), magnitudeMask));
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (auto* samples = channels[channel], *end = samples + whole; samples != end; samples += lanes)
+            for (int k = 0; k < chains; ++k)
+                maxima[k] = _mm_max_ps (maxima[k], _mm_and_ps (_mm_loadu_ps (samples + 4 * k), magnitudeMask));
 
-    for (int width = chains / 2; width > 0; width /= 2)
-        for (int k = 0; k < width; ++k)
-            maxima[k] = _mm_max_ps (maxima[k], maxima[k + width]);
+    for (int k = 1; k < chains; ++k)
+        maxima[0] = _mm_max_ps (maxima[0], maxima[k]);
 
     alignas (16) float four[4];
     _mm_store_ps (four, maxima[0]);
     largest = larger (larger (four[0], four[1]), larger (four[2], four[3]));
+    vectorised = whole;
    #elif VELARIN_GAIN_NEON
     float32x4_t maxima[chains];
 
     for (auto& maximum : maxima)
         maximum = vdupq_n_f32 (0.0f);
 
-    for (; i + lanes <= numSamples; i += lanes)
-        for (int k = 0; k < chains; ++k)
-            maxima[k] = vmaxq_f32 (maxima[k], vabsq_f32 (vld1q_f32 (samples + i + 4 * k)));
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (auto* samples = channels[channel], *end = samples + whole; samples != end; samples += lanes)
+            for (int k = 0; k < chains; ++k)
+                maxima[k] = vmaxq_f32 (maxima[k], vabsq_f32 (vld1q_f32 (samples + 4 * k)));
 
-    for (int width = chains / 2; width > 0; width /= 2)
-        for (int k = 0; k < width; ++k)
-            maxima[k] = vmaxq_f32 (maxima[k], maxima[k + width]);
+    for (int k = 1; k < chains; ++k)
+        maxima[0] = vmaxq_f32 (maxima[0], maxima[k]);
 
     largest = vmaxvq_f32 (maxima[0]);
+    vectorised = whole;
    #endif
 
-    for (; i < numSamples; ++i)
-        largest = larger (std::abs (samples[i]), largest);
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = vectorised; i < numSamples; ++i)
+            largest = larger (std::abs (channels[channel][i]), largest);
 
     return largest;
 }

@@ -5,8 +5,8 @@
 
 namespace GainKernels
 {
-/** The largest absolute sample value of samples. */
-float peak (const float* samples, int numSamples) noexcept;
+/** The largest absolute sample value of the first numSamples of every channel. */
+float peak (const float* const* channels, int numChannels, int numSamples) noexcept;
 
 /** Multiplies sample start + i of every channel by first + i * increment.
     The values are the float sums of increment, one after the other, whenever

@@ -193,12 +193,7 @@ float VelarinAudioProcessor::nextMeterValue (float stored, float reading, int nu
 
 float VelarinAudioProcessor::peakOf (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    float peak = 0.0f;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        peak = juce::jmax (peak, GainKernels::peak (buffer.getReadPointer (channel), buffer.getNumSamples()));
-
-    return peak;
+    return GainKernels::peak (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
 void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -220,8 +215,12 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     auto& global = state.global.get();
 
+    // Copied again only when an edit has been made since the last copy.
+    if (const auto& lock = global.current.lock; ! snapshotTaken || lock.changeCount() != snapshotChanges)
     {
-        const SpinLock::ScopedLockType sl (global.current.lock);
+        const SpinLock::ScopedReadLockType sl (lock);
+        snapshotChanges = lock.changeCount();
+        snapshotTaken = true;
 
         if (global.current.destroyed)
             snapshot.clear();

@@ -120,6 +120,8 @@ private:
     bool statePending = false;
     juce::WaitableEvent pendingStateApplied;
     ProcessorData snapshot;
+    uint64_t snapshotChanges = 0; // the arrangement lock's change count when snapshot was taken
+    bool snapshotTaken = false;
     int rampLength = 0;     // of gainRamp; these three under state.processingLock
     bool rampReady = false; // prepared with output channels to apply it to
     int meterPowersBlockSize = -1;

@@ -27,17 +27,29 @@ int ProcessorData::getBlockBegin (int index) const noexcept
     return begins[static_cast<size_t> (std::clamp (index, 0, numBlocks))];
 }
 
+size_t ProcessorData::blockAt (double position) const noexcept
+{
+    // Back to a block that starts at or before the position, then on past
+    // every block that does: the first block whose successor starts later.
+    const auto last = static_cast<size_t> (numBlocks) - 1;
+    auto index = std::min (lastBlock, last);
+
+    while (index > 0 && beginPositions[index] > position)
+        --index;
+
+    while (index < last && beginPositions[index + 1] <= position)
+        ++index;
+
+    lastBlock = index;
+    return index;
+}
+
 bool ProcessorData::getShouldMuteAudio (double bigBegin, double bigEnd, const Masks& masks, double position) const noexcept
 {
     if (numBlocks == 0)
         return false;
 
-    // The block holding the position: a position on a block's first bar belongs to it.
-    size_t index = 0;
-
-    while (index + 1 < static_cast<size_t> (numBlocks) && beginPositions[index + 1] <= position)
-        ++index;
-
+    const auto index = blockAt (position);
     const auto type = static_cast<size_t> (types[index]);
     const auto blockBegin = begins[index];
     const auto bars = static_cast<double> (begins[index + 1] - blockBegin);

@@ -32,6 +32,9 @@ public:
     bool getShouldMuteAudio (double bigBegin, double bigEnd, const Masks& masks, double position) const noexcept;
 
 private:
+    /** The block holding position: a position on a block's first bar belongs to it. */
+    size_t blockAt (double position) const noexcept;
+
     static constexpr auto capacity = static_cast<size_t> (Arrangement::maxBlocks);
 
     int numBlocks = 0;
@@ -39,4 +42,8 @@ private:
     std::array<int, capacity + 1> begins {}; // begins[numBlocks] is the song's length
     std::array<double, capacity + 1> beginPositions {}; // the same, as positions are compared
     std::array<int, Block::numTypes> barsOfTypes {};
+
+    // Where the last search ended: the play head moves on from block to block,
+    // so the next search mostly starts on the answer.
+    mutable size_t lastBlock = 0;
 };

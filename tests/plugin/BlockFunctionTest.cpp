@@ -416,3 +416,38 @@ TEST_F (BlockFunctionTest, ChannelsBeyondTheInputsComeOutSilent)
         }
     }
 }
+
+TEST_F (BlockFunctionTest, EveryEditOfTheSongReachesTheNextBlock)
+{
+    // The block function copies the song again only after an edit: each kind
+    // of edit must be seen by the very next block. Only the Chorus is muted;
+    // the position stays on bar 6, and the edits move what lies there.
+    muteChorus();
+    setSmoothing (0.0);
+    playHead.ppqPosition = ppqOfBar (6);
+    auto& state = processor->state;
+
+    const auto muteAtBarSix = [&] { return processOnes (16).getSample (0, 15) == 0.0f; };
+
+    struct Step { const char* what; std::function<void()> edit; bool muted; };
+
+    const Step steps[] = {
+        { "as it is (Verse, Chorus)", [] {}, true },
+        { "a Verse inserted first", [&] { state.insertBlock (T::Verse, 0); }, false },
+        { "the first block deleted", [&] { state.deleteBlock (0); }, true },
+        { "the Chorus moved first", [&] { state.moveBlock (1, 0); }, false },
+        { "undone", [&] { state.undo(); }, true },
+        { "redone", [&] { state.redo(); }, false },
+        { "the Verse made a Chorus", [&] { state.setBlockType (1, T::Chorus); }, true },
+        { "and a Verse again", [&] { state.setBlockType (1, T::Verse); }, false },
+        { "Choruses eight bars long", [&] { state.setLength (T::Chorus, Length::Eight); }, true },
+        { "a new song", [&] { setSong (Arrangement ("CV", Genre::PopRockDisco, { T::Chorus, T::Verse },
+                                                    std::vector<Length> (8, Length::Four))); }, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.edit();
+        EXPECT_EQ (muteAtBarSix(), step.muted) << step.what;
+    }
+}

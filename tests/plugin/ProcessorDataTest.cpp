@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using T = Block::Type;
 
 namespace
@@ -115,4 +117,30 @@ TEST (ProcessorData, ACopyHoldsTheWholeRowAndEveryBlocksStart)
 
     data.clear();
     EXPECT_EQ (data.getTotalBars(), 0);
+}
+
+TEST (ProcessorData, TheAnswerNeverDependsOnThePositionsAskedBefore)
+{
+    // Searches start where the last one ended: jumping back and forth through
+    // a long song must find what a first search finds.
+    const auto& song = Arrangements::getIncludedArrangements()[59];
+    ProcessorData walked;
+    walked.copyFrom (song);
+
+    auto masks = openMasks (4);
+    masks[1] = { false, 1, 3, 4 };
+    masks[2] = { true, 0, 4, 4 };
+    masks[3] = { false, 0.5, 8, 4 };
+
+    juce::Random random (17);
+    const auto total = static_cast<double> (walked.getTotalBars());
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto position = random.nextInt (4) == 0 ? std::floor (random.nextDouble() * total) // on a bar line
+                                                      : random.nextDouble() * total;
+        const auto first = snapshotOf (song);
+        ASSERT_EQ (walked.getShouldMuteAudio (0, total, masks, position), first.getShouldMuteAudio (0, total, masks, position))
+            << position;
+    }
 }
