@@ -128,8 +128,11 @@ int GainRamp::straightStepsAhead (int limit, float& roundedStep) const noexcept
     else if (roundedStep < 0.0f)
         room = (current - (low + spacing)) / -roundedStep;
 
+    if (! (room >= 1.0f))
+        return 0;
+
     // The division is rounded: the last step is checked.
-    auto steps = room >= static_cast<float> (limit) ? limit : static_cast<int> (std::max (room, 0.0f));
+    auto steps = room >= static_cast<float> (limit) ? limit : static_cast<int> (room);
 
     while (steps > 0 && ! inside (steps))
         --steps;
