@@ -8,10 +8,11 @@
 
 namespace Encryption
 {
-const juce::String BASE_10 ("0123456789");
-const juce::String BASE_11 ("0123456789$");
-const juce::String BASE_62 ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-const juce::String BASE_TEXT ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ ");
+// Copies of the lookup tables' own texts: KeyAlphabet::of() knows them by their storage.
+const juce::String BASE_10 (KeyAlphabet::base10().digits());
+const juce::String BASE_11 (KeyAlphabet::base11().digits());
+const juce::String BASE_62 (KeyAlphabet::base62().digits());
+const juce::String BASE_TEXT (KeyAlphabet::text().digits());
 const juce::String SEPERATOR ("$");
 const juce::String PRODUCT_MARKER ("Velarin");
 

@@ -1,7 +1,5 @@
 #include "model/KeyAlphabet.h"
 
-#include "model/Encryption.h"
-
 KeyAlphabet::KeyAlphabet (const juce::String& digits)
     : set (digits), numDigits (digits.length())
 {
@@ -16,10 +14,10 @@ KeyAlphabet::KeyAlphabet (const juce::String& digits)
     }
 }
 
-const KeyAlphabet& KeyAlphabet::base10() noexcept { static const KeyAlphabet a (Encryption::BASE_10); return a; }
-const KeyAlphabet& KeyAlphabet::base11() noexcept { static const KeyAlphabet a (Encryption::BASE_11); return a; }
-const KeyAlphabet& KeyAlphabet::base62() noexcept { static const KeyAlphabet a (Encryption::BASE_62); return a; }
-const KeyAlphabet& KeyAlphabet::text() noexcept   { static const KeyAlphabet a (Encryption::BASE_TEXT); return a; }
+const KeyAlphabet& KeyAlphabet::base10() noexcept { static const KeyAlphabet a ("0123456789"); return a; }
+const KeyAlphabet& KeyAlphabet::base11() noexcept { static const KeyAlphabet a ("0123456789$"); return a; }
+const KeyAlphabet& KeyAlphabet::base62() noexcept { static const KeyAlphabet a ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"); return a; }
+const KeyAlphabet& KeyAlphabet::text() noexcept   { static const KeyAlphabet a ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ "); return a; }
 
 const KeyAlphabet* KeyAlphabet::of (const juce::String& set) noexcept
 {

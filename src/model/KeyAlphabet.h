@@ -10,14 +10,17 @@
 class KeyAlphabet
 {
 public:
-    /** The table of set when set is one of the four alphabets of Encryption
-        itself (the same String object or a copy of it); nullptr otherwise. */
+    /** The table of set when set is one of the four alphabets below (their
+        digits() or a copy of them, as Encryption's alphabets are); nullptr otherwise. */
     static const KeyAlphabet* of (const juce::String& set) noexcept;
 
     static const KeyAlphabet& base10() noexcept;
     static const KeyAlphabet& base11() noexcept;
     static const KeyAlphabet& base62() noexcept;
     static const KeyAlphabet& text() noexcept;
+
+    /** The alphabet's characters, digit 0 first. */
+    const juce::String& digits() const noexcept { return set; }
 
     uint32_t base() const noexcept { return static_cast<uint32_t> (numDigits); }
 
@@ -51,7 +54,7 @@ public:
 private:
     explicit KeyAlphabet (const juce::String& set);
 
-    const juce::String& set;
+    const juce::String set;
     int numDigits = 0;
     std::array<char, 64> characters {};
     std::array<int8_t, 128> values {};
