@@ -1,6 +1,7 @@
 #include "model/EncryptedArrangement.h"
 
 #include "model/Block.h"
+#include "model/ForeignText.h"
 #include "model/KeyAlphabet.h"
 #include "model/KeyDigits.h"
 
@@ -61,8 +62,12 @@ EncryptedArrangement::EncryptedArrangement (const juce::String& keyText)
     if (Validation::validateRawKey (key) != 0)
         return;
 
-    const auto* begin = key.toRawUTF8();
-    auto* end = begin + key.getNumBytesAsUTF8();
+    // Bytes that are no UTF-8 would come out of the fields as other
+    // characters, a separator among them: the fields are cut from the text
+    // repaired (the key itself stays as given).
+    const auto text = ForeignText::repaired (key);
+    const auto* begin = text.toRawUTF8();
+    auto* end = begin + text.getNumBytesAsUTF8();
 
     while (end != begin && end[-1] == '$')
         --end;

@@ -187,12 +187,14 @@ Written writeKey (const juce::String& name, Genre genre, const juce::String& use
     if (payloadLength > maxKeyLength)
         return Written::tooLong;
 
-    std::string text (name.toRawUTF8());
-    std::replace (text.begin(), text.end(), ' ', '_');
-    text.reserve (text.size() + static_cast<size_t> (payloadLength) + 16);
-    text.append ("$").append (PRODUCT_MARKER.toRawUTF8()).append ("$").append (payload, static_cast<size_t> (payloadLength)).append ("$");
+    // The name is joined as a String, as it is: text from outside may hold
+    // bytes that are no UTF-8, which a round trip through bytes would decode
+    // into other characters (a separator among them).
+    std::string tail;
+    tail.reserve (static_cast<size_t> (payloadLength) + 16);
+    tail.append ("$").append (PRODUCT_MARKER.toRawUTF8()).append ("$").append (payload, static_cast<size_t> (payloadLength)).append ("$");
 
-    key = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+    key = Validation::formatNameForKey (name) + juce::String (tail.data(), tail.size());
     return Written::key;
 }
 } // namespace

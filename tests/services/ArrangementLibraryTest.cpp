@@ -326,9 +326,12 @@ std::vector<juce::String> untidyStore (int count)
         }
 
         // Few distinct contents, so that renamed copies meet keys that exist.
+        // One draw per statement: within one expression the order of the
+        // draws would be the compiler's choice (the suffix comes first here).
         const auto content = random.nextInt (3);
-        const auto name = bases[random.nextInt (juce::numElementsInArray (bases))]
-                          + suffixes[random.nextInt (juce::numElementsInArray (suffixes))];
+        const auto* suffix = suffixes[random.nextInt (juce::numElementsInArray (suffixes))];
+        const auto& base = bases[random.nextInt (juce::numElementsInArray (bases))];
+        const auto name = base + suffix;
         std::vector<Block::Type> types { static_cast<Block::Type> (content), Block::Type::Chorus };
         keys.push_back (Arrangement (name, static_cast<Genre> (content), types, std::vector<Length> (8, Length::Four))
                             .encryptRAW (content == 2 ? "Someone" : ""));
