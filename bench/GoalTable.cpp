@@ -14,28 +14,27 @@ struct Goal
     const char* benchmark;
     Kind kind;
     double limit;            // 0: shown without a limit
-    const char* reference;   // divides the time, for a ratio of two benchmarks
     const char* counter;     // read instead of the time: a ratio, a percentage, or milliseconds for a time
 };
 
 const Goal goals[] = {
-    { "Open track at rest, 512-frame stereo (x bare multiply)", "ratioToBareMultiply/case:0", Kind::ratio, 1.0, nullptr, "ratio" },
-    { "Level meters on, at rest (x bare multiply)", "ratioToBareMultiply/case:1", Kind::ratio, 1.5, nullptr, "ratio" },
-    { "While a ramp runs (x bare multiply)", "ratioToBareMultiply/case:2", Kind::ratio, 2.0, nullptr, "ratio" },
-    { "While a ramp runs, meters on (x bare multiply)", "ratioToBareMultiply/case:3", Kind::ratio, 0.0, nullptr, "ratio" },
-    { "64 instances, 64 frames at 48 kHz (% of a core)", "manyInstances", Kind::percent, 1.0, nullptr, "core_percent" },
-    { "Share key decode, 32 blocks", "decodeLargest", Kind::time, 5.0e-6, nullptr, nullptr },
-    { "Share key encode, 32 blocks", "encodeLargest", Kind::time, 3.0e-6, nullptr, nullptr },
-    { "Library refresh, 64 + 1,000 keys", "refreshLibrary/savedKeys:1000", Kind::time, 5.0e-3, nullptr, nullptr },
-    { "Library refresh, 64 + 10,000 keys", "refreshLibrary/savedKeys:10000", Kind::time, 50.0e-3, nullptr, nullptr },
-    { "First instance, new user folders", "firstInstance/savedKeys:0", Kind::time, 50.0e-3, nullptr, nullptr },
-    { "First instance, 1,000 saved keys", "firstInstance/savedKeys:1000", Kind::time, 50.0e-3, nullptr, nullptr },
-    { "First instance of a new process, framework start included", "newProcess", Kind::time, 50.0e-3, nullptr, nullptr },
-    { "  its further instance", "newProcess", Kind::time, 2.0e-3, nullptr, "further_ms" },
-    { "  its first editor, painted", "newProcess", Kind::time, 100.0e-3, nullptr, "editor_ms" },
-    { "Each further instance", "furtherInstance", Kind::time, 2.0e-3, nullptr, nullptr },
-    { "Opening an editor", "openEditor/painted:0", Kind::time, 100.0e-3, nullptr, nullptr },
-    { "Opening an editor and painting it", "openEditor/painted:1", Kind::time, 100.0e-3, nullptr, nullptr },
+    { "Open track at rest, 512-frame stereo (x bare multiply)", "ratioToBareMultiply/case:0", Kind::ratio, 1.0, "ratio" },
+    { "Level meters on, at rest (x bare multiply)", "ratioToBareMultiply/case:1", Kind::ratio, 1.5, "ratio" },
+    { "While a ramp runs (x bare multiply)", "ratioToBareMultiply/case:2", Kind::ratio, 2.0, "ratio" },
+    { "While a ramp runs, meters on (x bare multiply)", "ratioToBareMultiply/case:3", Kind::ratio, 0.0, "ratio" },
+    { "64 instances, 64 frames at 48 kHz (% of a core)", "manyInstances", Kind::percent, 1.0, "core_percent" },
+    { "Share key decode, 32 blocks", "decodeLargest", Kind::time, 5.0e-6, nullptr },
+    { "Share key encode, 32 blocks", "encodeLargest", Kind::time, 3.0e-6, nullptr },
+    { "Library refresh, 64 + 1,000 keys", "refreshLibrary/savedKeys:1000", Kind::time, 5.0e-3, nullptr },
+    { "Library refresh, 64 + 10,000 keys", "refreshLibrary/savedKeys:10000", Kind::time, 50.0e-3, nullptr },
+    { "First instance, new user folders", "firstInstance/savedKeys:0", Kind::time, 50.0e-3, nullptr },
+    { "First instance, 1,000 saved keys", "firstInstance/savedKeys:1000", Kind::time, 50.0e-3, nullptr },
+    { "First instance of a new process, framework start included", "newProcess", Kind::time, 50.0e-3, nullptr },
+    { "  its further instance", "newProcess", Kind::time, 2.0e-3, "further_ms" },
+    { "  its first editor, painted", "newProcess", Kind::time, 100.0e-3, "editor_ms" },
+    { "Each further instance", "furtherInstance", Kind::time, 2.0e-3, nullptr },
+    { "Opening an editor", "openEditor/painted:0", Kind::time, 100.0e-3, nullptr },
+    { "Opening an editor and painting it", "openEditor/painted:1", Kind::time, 100.0e-3, nullptr },
 };
 
 std::string formatted (Kind kind, double value)
@@ -105,16 +104,13 @@ void GoalTable::printGoals (std::ostream& out) const
     for (const auto& goal : goals)
     {
         const auto* figure = find (goal.benchmark);
-        const auto* reference = goal.reference != nullptr ? find (goal.reference) : nullptr;
 
-        if (figure == nullptr || (goal.reference != nullptr && (reference == nullptr || reference->seconds <= 0.0)))
+        if (figure == nullptr)
             continue;
 
         double value = figure->seconds;
 
-        if (reference != nullptr)
-            value = figure->seconds / reference->seconds;
-        else if (goal.counter != nullptr)
+        if (goal.counter != nullptr)
         {
             const auto counter = figure->counters.find (goal.counter);
 

@@ -4,26 +4,11 @@
 // seconds on one line, for the start-up benchmark that runs it.
 
 #include "PrivateHome.h"
-#include "editor/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/StartupTiming.h"
 
-#include <chrono>
 #include <cstdio>
 
-namespace
-{
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
-std::unique_ptr<VelarinAudioProcessor> makeProcessor()
-{
-    return std::make_unique<VelarinAudioProcessor> (VelarinAudioProcessorEditor::create);
-}
-} // namespace
+using namespace StartupTiming;
 
 int main()
 {

@@ -4,13 +4,11 @@
 // of its own; making them, and tearing everything down, is not timed.
 
 #include "PrivateHome.h"
-#include "editor/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
+#include "StartupTiming.h"
 #include "services/SavedKeys.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <map>
 #include <optional>
 
@@ -51,17 +49,7 @@ const juce::String& storeText (int count)
     return text;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
-std::unique_ptr<VelarinAudioProcessor> makeProcessor()
-{
-    return std::make_unique<VelarinAudioProcessor> (VelarinAudioProcessorEditor::create);
-}
+using namespace StartupTiming;
 
 /** The first instance: it creates the global state. Argument: saved keys in
     the store beforehand (0: a first start, which seeds the included ones). */

@@ -8,7 +8,7 @@ namespace Components
 {
 namespace
 {
-constexpr float maxHeight = 7.0f;
+constexpr auto maxHeight = static_cast<float> (Block::Height::maximum);
 } // namespace
 
 //==============================================================================

@@ -10,8 +10,6 @@ const juce::String Arrangement::ownUserName ("@!");
 
 namespace
 {
-constexpr int maxHeight = 7;
-
 bool onlyDecimalDigits (const juce::String& text) noexcept
 {
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
@@ -198,7 +196,7 @@ int Arrangement::decrypt (const EncryptedArrangement& key)
         return KeyDigits::outOfRange;
 
     if (! number.isZero())
-        if (auto result = KeyDigits::decode (number, KeyDigits::heightBase, maxHeight + 1, heights); result != KeyDigits::ok)
+        if (auto result = KeyDigits::decode (number, KeyDigits::heightBase, Block::Height::maximum + 1, heights); result != KeyDigits::ok)
             return result;
 
     std::vector<Block::Type> newTypes;

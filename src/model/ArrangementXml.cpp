@@ -16,7 +16,6 @@ namespace
     constexpr int maxTextLength = 65536;
     constexpr int maxDepth = 8;
 
-    constexpr int maxHeight = 7;
     constexpr int barsWhenMissing = 8;
 
     // Far beyond every number read here, so that no digit string wraps into range.
@@ -84,7 +83,7 @@ namespace
 
         // A share key carries 0 to 7; a model that thinks in tens should still get a usable shape.
         const auto clipped = [&element] (const char* name)
-        { return std::clamp (leadingInteger (element.getStringAttribute (name)), 0, maxHeight); };
+        { return std::clamp (leadingInteger (element.getStringAttribute (name)), 0, Block::Height::maximum); };
 
         return { clipped ("HeightL"), clipped ("HeightR") };
     }

@@ -41,6 +41,9 @@ struct Block
 
     struct Height
     {
+        /** Heights run from 0 to this. */
+        static constexpr int32_t maximum = 7;
+
         int32_t left  = 3;
         int32_t right = 3;
 

@@ -26,34 +26,6 @@ void addFields (juce::StringArray& fields, const char* begin, const char* end)
 }
 } // namespace
 
-juce::StringArray splitKeepingEmptyFields (const juce::String& text, juce::juce_wchar separator)
-{
-    juce::StringArray fields;
-
-    if (separator == '$')
-    {
-        addFields (fields, text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8());
-        return fields;
-    }
-
-    auto start = text.getCharPointer();
-
-    for (auto p = start;; ++p)
-    {
-        if (p.isEmpty() || *p == separator)
-        {
-            fields.add (juce::String (start, p));
-
-            if (p.isEmpty())
-                break;
-
-            start = p + 1;
-        }
-    }
-
-    return fields;
-}
-
 EncryptedArrangement::EncryptedArrangement (const juce::String& keyText)
     : key (keyText)
 {

@@ -43,6 +43,3 @@ private:
     bool readField (int index, KeyNumber& number) const noexcept;
     bool hasHeights() const noexcept;
 };
-
-/** Splits text at every separator, keeping empty fields. */
-juce::StringArray splitKeepingEmptyFields (const juce::String& text, juce::juce_wchar separator);

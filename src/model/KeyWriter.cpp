@@ -14,8 +14,6 @@ namespace
 {
 using namespace Encryption;
 
-constexpr int maxHeight = 7;
-
 struct Lists
 {
     std::vector<int> types, lengths, heights;
@@ -138,7 +136,7 @@ enum class Written
 Written writeKey (const juce::String& name, Genre genre, const juce::String& userText, const Lists& lists, juce::String& key)
 {
     if (! isValidGenre (static_cast<int> (genre)) || ! allWithin (lists.types, Block::numTypes)
-        || ! allWithin (lists.lengths, numLengths) || ! allWithin (lists.heights, maxHeight + 1))
+        || ! allWithin (lists.lengths, numLengths) || ! allWithin (lists.heights, Block::Height::maximum + 1))
         return Written::unusualContent;
 
     // Every number here is at most the payload's, so one that outgrows a

@@ -216,11 +216,10 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     auto& global = state.global.get();
 
     // Copied again only when an edit has been made since the last copy.
-    if (const auto& lock = global.current.lock; ! snapshotTaken || lock.changeCount() != snapshotChanges)
+    if (const auto& lock = global.current.lock; lock.changeCount() != snapshotChanges)
     {
         const SpinLock::ScopedReadLockType sl (lock);
         snapshotChanges = lock.changeCount();
-        snapshotTaken = true;
 
         if (global.current.destroyed)
             snapshot.clear();

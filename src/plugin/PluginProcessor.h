@@ -120,8 +120,9 @@ private:
     bool statePending = false;
     juce::WaitableEvent pendingStateApplied;
     ProcessorData snapshot;
-    uint64_t snapshotChanges = 0; // the arrangement lock's change count when snapshot was taken
-    bool snapshotTaken = false;
+    // The arrangement lock's change count when snapshot was taken; at first
+    // none it can hold, so that the first block takes one.
+    uint64_t snapshotChanges = ~uint64_t {};
     int rampLength = 0;     // of gainRamp; these three under state.processingLock
     bool rampReady = false; // prepared with output channels to apply it to
     int meterPowersBlockSize = -1;

@@ -18,13 +18,12 @@ void ProcessorData::copyFrom (const Arrangement& song) noexcept
         types[i] = song.blocks[i].type;
         const auto typeIndex = static_cast<size_t> (types[i]);
         begins[i + 1] = begins[i] + (typeIndex < barsOfTypes.size() ? barsOfTypes[typeIndex] : 0);
-        beginPositions[i + 1] = static_cast<double> (begins[i + 1]);
     }
 }
 
 int ProcessorData::getBlockBegin (int index) const noexcept
 {
-    return begins[static_cast<size_t> (std::clamp (index, 0, numBlocks))];
+    return static_cast<int> (begins[static_cast<size_t> (std::clamp (index, 0, numBlocks))]);
 }
 
 size_t ProcessorData::blockAt (double position) const noexcept
@@ -34,10 +33,10 @@ size_t ProcessorData::blockAt (double position) const noexcept
     const auto last = static_cast<size_t> (numBlocks) - 1;
     auto index = std::min (lastBlock, last);
 
-    while (index > 0 && beginPositions[index] > position)
+    while (index > 0 && begins[index] > position)
         --index;
 
-    while (index < last && beginPositions[index + 1] <= position)
+    while (index < last && begins[index + 1] <= position)
         ++index;
 
     lastBlock = index;
@@ -52,7 +51,7 @@ bool ProcessorData::getShouldMuteAudio (double bigBegin, double bigEnd, const Ma
     const auto index = blockAt (position);
     const auto type = static_cast<size_t> (types[index]);
     const auto blockBegin = begins[index];
-    const auto bars = static_cast<double> (begins[index + 1] - blockBegin);
+    const auto bars = begins[index + 1] - blockBegin;
     const auto& mask = masks[type];
 
     if (mask.muted || position < bigBegin || position >= bigEnd)

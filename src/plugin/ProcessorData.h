@@ -25,7 +25,7 @@ public:
     /** Bars of the blocks before block index (0 for index <= 0). */
     int getBlockBegin (int index) const noexcept;
 
-    int getTotalBars() const noexcept { return begins[static_cast<size_t> (numBlocks)]; }
+    int getTotalBars() const noexcept { return static_cast<int> (begins[static_cast<size_t> (numBlocks)]); }
 
     /** Whether the track is muted at position (in bars of the song), given the
         whole-song mask's edges mapped onto the song and the per-type masks. */
@@ -39,8 +39,9 @@ private:
 
     int numBlocks = 0;
     std::array<Block::Type, capacity> types {};
-    std::array<int, capacity + 1> begins {}; // begins[numBlocks] is the song's length
-    std::array<double, capacity + 1> beginPositions {}; // the same, as positions are compared
+    // Where each block starts, in bars, as positions are compared with it;
+    // begins[numBlocks] is the song's length.
+    std::array<double, capacity + 1> begins {};
     std::array<int, Block::numTypes> barsOfTypes {};
 
     // Where the last search ended: the play head moves on from block to block,
