@@ -149,13 +149,18 @@ void VelarinAudioProcessor::retimeRamp (int length) noexcept
 }
 
 //==============================================================================
-VelarinAudioProcessor::Transport VelarinAudioProcessor::readTransport (double posOffset) const
+VelarinAudioProcessor::Transport VelarinAudioProcessor::readTransport (double posOffset, int numSamples, double sampleRate)
 {
     Transport transport { dawInfo.isPlaying, dawInfo.bpm, dawInfo.position };
 
     if (auto* hostPlayHead = getPlayHead())
     {
-        if (const auto position = hostPlayHead->getPosition())
+        auto position = hostPlayHead->getPosition();
+
+        if (wrapperType == wrapperType_LV2)
+            position = positionFollower.follow (position, numSamples, sampleRate);
+
+        if (position.hasValue())
         {
             if (const auto bpm = tempoOf (*position))
                 transport.bpm = *bpm;
@@ -243,7 +248,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 
-    auto transport = readTransport (global.posOffset);
+    auto transport = readTransport (global.posOffset, n, sampleRate);
     const auto pos = transport.position < 0.0 ? 0.0 : juce::jmin (transport.position, limit);
 
     const auto muteAtStart = snapshot.getShouldMuteAudio (bigBegin, bigEnd, masks, pos);

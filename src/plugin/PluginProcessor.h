@@ -2,6 +2,7 @@
 
 #include "plugin/DawInfo.h"
 #include "plugin/GainRamp.h"
+#include "plugin/PositionFollower.h"
 #include "plugin/ProcessorData.h"
 #include "state/State.h"
 
@@ -88,8 +89,9 @@ private:
         double position; // bars from the song start, not yet clamped
     };
 
-    /** The transport as the host reports it, or as last seen where it reports nothing. */
-    Transport readTransport (double posOffset) const;
+    /** The transport as the host reports it for a block of numSamples, or as
+        last seen where it reports nothing. */
+    Transport readTransport (double posOffset, int numSamples, double sampleRate);
 
     /** The tempo a position reports, clamped to 12..360; nothing when it reports none (or nonsense). */
     static juce::Optional<double> tempoOf (const juce::AudioPlayHead::PositionInfo& position) noexcept;
@@ -120,6 +122,8 @@ private:
     bool statePending = false;
     juce::WaitableEvent pendingStateApplied;
     ProcessorData snapshot;
+    // LV2 hosts report the transport only when it changes; this follows it between reports.
+    PositionFollower positionFollower;
     // The arrangement lock's change count when snapshot was taken; at first
     // none it can hold, so that the first block takes one.
     uint64_t snapshotChanges = ~uint64_t {};

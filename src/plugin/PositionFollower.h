@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+
+/** Follows a transport that the host reports now and then rather than for every
+    block. LV2 hosts send the position as an event when it changes: Ardour when
+    the transport starts, stops or moves and when the tempo changes, and it
+    sends the bar and the time but no position in quarter notes, which is what
+    the block function reads.
+
+    Between reports the position moves on with the samples played. A report
+    that gives quarter notes is taken as it is. One that gives none where the
+    transport was already heading (the same sample: a tempo change, or a start
+    or stop in place) keeps the position followed. Any other (a move) is worked
+    out from its time at its tempo, kept within the bar it names.
+
+    Used on the audio thread alone: no allocation, no lock. */
+class PositionFollower
+{
+public:
+    using PositionInfo = juce::AudioPlayHead::PositionInfo;
+
+    /** The position at the start of a block of numSamples: the host's report
+        for it (nothing when it sent none), completed, or the position followed
+        so far. Nothing until the first report. */
+    juce::Optional<PositionInfo> follow (const juce::Optional<PositionInfo>& report, int numSamples, double sampleRate) noexcept;
+
+private:
+    double quarterNotesNow (double sampleRate) const noexcept;
+    double quarterNotesOf (const PositionInfo& report, double bpm, double sampleRate) const noexcept;
+
+    bool known = false;
+    PositionInfo last;            // the last report, for the fields passed on as they were
+    double bpm = 120.0;
+    bool playing = false;
+    double anchorQuarterNotes = 0.0; // where the last report put the transport
+    int64_t samplesSinceAnchor = 0;  // played since then
+    juce::Optional<int64_t> nextSample; // where the host's timeline stands at the next block, if it tells
+};
