@@ -1,8 +1,8 @@
-// The plug-in's main job in a real host. Each test builds an Ardour session
-// with Ardour's own headless tools (one Velarin per track, the arrangement and
-// the masks given through the plug-in's saved state inside the session file, so
-// that Ardour's project recall is part of what is proven), renders it with
-// ardour7-export, and checks the exported audio sample by sample.
+// The plug-in's main job in a real host, in both its formats. Each test builds
+// an Ardour session with Ardour's own headless tools (one Velarin per track,
+// the arrangement and the masks given through the plug-in's saved state inside
+// the session, so that Ardour's project recall is part of what is proven),
+// renders it with ardour7-export, and checks the exported audio sample by sample.
 
 #include "ArdourTools.h"
 #include "MutingCheck.h"
@@ -14,7 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace ArdourTools
+{
+void PrintTo (Format format, std::ostream* os)
+{
+    *os << nameOf (format);
+}
+} // namespace ArdourTools
 
 namespace
 {
@@ -92,12 +105,51 @@ void PrintTo (const Take& take, std::ostream* os)
     *os << take.bpm << " BPM, DAW start position " << take.posOffset << " bars";
 }
 
+juce::File bundleOf (ArdourTools::Format format)
+{
+    return juce::File (format == ArdourTools::Format::vst3 ? VELARIN_VST3_BUNDLE : VELARIN_LV2_BUNDLE);
+}
+
+juce::File home()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+/** Sets an environment variable for the test's lifetime (Ardour's programs inherit it). */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* variableName, const juce::String& value) : name (variableName)
+    {
+        if (const auto* old = std::getenv (name))
+            previous = old;
+
+        setenv (name, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous.has_value())
+            setenv (name, previous->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
 class ArdourMuting : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    /** Installs the format's bundle into the user's folder, where Ardour looks
+        for it; LV2s are looked for there alone, not also among the system's. */
+    void install (ArdourTools::Format pluginFormat)
     {
-        const auto installed = ArdourTools::installPlugin (juce::File (VELARIN_TEST_BUNDLE));
+        format = pluginFormat;
+        lv2Path.emplace ("LV2_PATH", home().getChildFile (".lv2").getFullPathName());
+        const auto installed = ArdourTools::installPlugin (bundleOf (format), format);
         ASSERT_TRUE (installed.ok) << installed.output;
     }
 
@@ -107,12 +159,12 @@ protected:
     }
 
     /** The session as Ardour saved it, or nullptr after reporting why not. */
-    static std::unique_ptr<SessionFile> createSession (const juce::String& name, const Take& take,
-                                                       const std::vector<ArdourTools::Track>& tracks)
+    std::unique_ptr<SessionFile> createSession (const juce::String& name, const Take& take,
+                                                const std::vector<ArdourTools::Track>& tracks) const
     {
         // Ardour refuses to create a session over an old one.
         folderOf (name).deleteRecursively();
-        const auto created = ArdourTools::createSession (folderOf (name), name, take.bpm, tracks);
+        const auto created = ArdourTools::createSession (folderOf (name), name, take.bpm, format, tracks);
 
         if (! created.ok)
         {
@@ -210,8 +262,8 @@ protected:
     }
 
     /** Checks one channel of the render and reports the largest edge offset. */
-    static void expectChannel (const juce::AudioBuffer<float>& audio, int channel, int wave, float unity,
-                               const Take& take, const std::vector<SongEdge>& edges)
+    void expectChannel (const juce::AudioBuffer<float>& audio, int channel, int wave, float unity,
+                        const Take& take, const std::vector<SongEdge>& edges) const
     {
         SCOPED_TRACE ("channel " + std::to_string (channel));
         const auto gains = MutingCheck::gainsOf (audio, channel, wave, take.firstSample(), unity);
@@ -220,10 +272,13 @@ protected:
         if (offset < 0)
             return;
 
-        std::cout << "[ Ardour   ] " << take.bpm << " BPM, channel " << channel
+        std::cout << "[ Ardour   ] " << ArdourTools::nameOf (format) << ", " << take.bpm << " BPM, channel " << channel
                   << ": largest edge offset " << offset << " samples" << std::endl;
         ::testing::Test::RecordProperty ("largestEdgeOffset" + std::to_string (channel), offset);
     }
+
+    ArdourTools::Format format = ArdourTools::Format::vst3;
+    std::optional<ScopedEnvironment> lv2Path;
 };
 
 // Intro audible; Verse muted in its first and last bar; Chorus muted; Bridge
@@ -232,14 +287,22 @@ const std::vector<Mask> songMasks { chorusMuted, verseMiddleOnly, outroCutOff };
 const std::vector<SongEdge> songEdges { { 1, true }, { 2, false }, { 4, true }, { 7, false },
                                         { 9, true }, { 10, false }, { 12, true } };
 
+using ArdourTools::Format;
+
+std::string formatName (Format format)
+{
+    return ArdourTools::nameOf (format);
+}
+
 class ArdourStereoTrack : public ArdourMuting,
-                          public ::testing::WithParamInterface<Take>
+                          public ::testing::WithParamInterface<std::tuple<Format, Take>>
 {
 };
 
 TEST_P (ArdourStereoTrack, IsSilentExactlyOverTheMutedBars)
 {
-    const auto& take = GetParam();
+    const auto& [pluginFormat, take] = GetParam();
+    ASSERT_NO_FATAL_FAILURE (install (pluginFormat));
     auto session = createSession ("stereo", take, { { "Stereo", 2 } });
     ASSERT_NE (session, nullptr);
     ASSERT_TRUE (addTones (*session, "Stereo", { 0, 1 }, take));
@@ -254,10 +317,19 @@ TEST_P (ArdourStereoTrack, IsSilentExactlyOverTheMutedBars)
 }
 
 INSTANTIATE_TEST_SUITE_P (Tempi, ArdourStereoTrack,
-                          ::testing::Values (Take { "At120Bpm", 120.0, 1.0 }, Take { "At90Bpm", 90.0, 2.0 }),
-                          [] (const ::testing::TestParamInfo<Take>& param) { return std::string (param.param.name); });
+                          ::testing::Combine (::testing::Values (Format::vst3, Format::lv2),
+                                              ::testing::Values (Take { "At120Bpm", 120.0, 1.0 }, Take { "At90Bpm", 90.0, 2.0 })),
+                          [] (const auto& param)
+                          { return formatName (std::get<0> (param.param)) + std::get<1> (param.param).name; });
 
-TEST_F (ArdourMuting, MonoTrackWithStrictIoIsMutedLikeItsStereoTwin)
+class ArdourEachFormat : public ArdourMuting,
+                         public ::testing::WithParamInterface<Format>
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE (install (GetParam())); }
+};
+
+TEST_P (ArdourEachFormat, MonoTrackWithStrictIoIsMutedLikeItsStereoTwin)
 {
     const Take take { "At120Bpm", 120.0, 1.0 };
     auto session = createSession ("mono", take, { { "Mono", 1 } });
@@ -272,7 +344,7 @@ TEST_F (ArdourMuting, MonoTrackWithStrictIoIsMutedLikeItsStereoTwin)
         expectChannel (audio, channel, 0, monoPanGain, take, songEdges);
 }
 
-TEST_F (ArdourMuting, EachInstanceMutesOnlyItsOwnPartsOfTheOneArrangement)
+TEST_P (ArdourEachFormat, EachInstanceMutesOnlyItsOwnPartsOfTheOneArrangement)
 {
     // Each track sounds on one side only, so that the master's left channel is
     // the first track and its right channel the second.
@@ -290,5 +362,95 @@ TEST_F (ArdourMuting, EachInstanceMutesOnlyItsOwnPartsOfTheOneArrangement)
 
     expectChannel (audio, 0, 0, 1.0f, take, { { 5, true }, { 7, false } });
     expectChannel (audio, 1, 1, 1.0f, take, { { 1, true }, { 5, false }, { 9, true }, { 13, false } });
+}
+
+TEST_P (ArdourEachFormat, AReopenedSessionKeepsTheArrangementAndTheMasks)
+{
+    // Ardour restores each instance from the session and saves it again; what
+    // the plug-in then saves is what it was given, for both tracks.
+    const Take take { "At90Bpm", 90.0, 1.0 };
+    auto session = createSession ("reopened", take, { { "NoChorus", 2 }, { "NoVerse", 2 } });
+    ASSERT_NE (session, nullptr);
+    ASSERT_NO_FATAL_FAILURE (setState (*session, "NoChorus", take, { chorusMuted }));
+    ASSERT_NO_FATAL_FAILURE (setState (*session, "NoVerse", take, { verseMuted }));
+    ASSERT_TRUE (session->save());
+
+    const auto resaved = ArdourTools::resaveSession (folderOf ("reopened"), "reopened");
+    ASSERT_TRUE (resaved.ok) << resaved.output;
+    const SessionFile reopened (folderOf ("reopened"), "reopened");
+    ASSERT_TRUE (reopened.isValid());
+
+    for (const auto& [track, mask] : { std::pair { "NoChorus", chorusMuted }, std::pair { "NoVerse", verseMuted } })
+    {
+        SCOPED_TRACE (track);
+        const auto xml = HostHarness::chunkToXml (reopened.getPluginChunk (track));
+        ASSERT_NE (xml, nullptr);
+        const auto* global = xml->getChildByName ("Global");
+        const auto* saved = xml->getChildByName ("Local") != nullptr ? xml->getChildByName ("Local")->getChildByName (mask.name) : nullptr;
+        ASSERT_TRUE (global != nullptr && saved != nullptr);
+
+        EXPECT_EQ (global->getStringAttribute ("key"), songKey());
+        EXPECT_EQ (global->getDoubleAttribute ("posOffset"), take.posOffset);
+        EXPECT_EQ (saved->getIntAttribute ("muted"), 1);
+        EXPECT_EQ (saved->getDoubleAttribute ("begin"), mask.begin);
+        EXPECT_EQ (saved->getDoubleAttribute ("end"), mask.end);
+        EXPECT_EQ (saved->getDoubleAttribute ("length"), mask.length);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ArdourEachFormat, ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& param) { return formatName (param.param); });
+
+TEST_F (ArdourMuting, BothFormatsRenderTheSameAudio)
+{
+    // The same session, once with each format: between the ramps every sample
+    // is the same, and each ramp starts within the host's rounding of the other.
+    const Take take { "At90Bpm", 90.0, 2.0 };
+    std::map<Format, juce::AudioBuffer<float>> renders;
+
+    for (const auto pluginFormat : { Format::vst3, Format::lv2 })
+    {
+        ASSERT_NO_FATAL_FAILURE (install (pluginFormat));
+        const auto name = "same" + formatName (pluginFormat);
+        auto session = createSession (name, take, { { "Stereo", 2 } });
+        ASSERT_NE (session, nullptr);
+        ASSERT_TRUE (addTones (*session, "Stereo", { 0, 1 }, take));
+        ASSERT_NO_FATAL_FAILURE (setState (*session, "Stereo", take, songMasks));
+        renders[pluginFormat] = render (*session, name, take);
+        ASSERT_EQ (renders[pluginFormat].getNumChannels(), 2);
+    }
+
+    const auto& vst3 = renders[Format::vst3];
+    const auto& lv2 = renders[Format::lv2];
+    ASSERT_EQ (vst3.getNumSamples(), lv2.getNumSamples());
+
+    // Samples near an edge may differ: the ramp and the host's rounding of the position.
+    const auto near = rampLength + 2 * take.edgeTolerance();
+    std::vector<bool> nearEdge (static_cast<size_t> (vst3.getNumSamples()), false);
+
+    for (const auto& edge : take.edges (songEdges))
+        for (auto i = juce::jmax<juce::int64> (0, edge.sample - near); i < juce::jmin<juce::int64> (vst3.getNumSamples(), edge.sample + near); ++i)
+            nearEdge[static_cast<size_t> (i)] = true;
+
+    int differing = 0;
+    juce::int64 firstDifference = -1;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < vst3.getNumSamples(); ++i)
+            if (! nearEdge[static_cast<size_t> (i)] && vst3.getSample (channel, i) != lv2.getSample (channel, i))
+                if (differing++ == 0)
+                    firstDifference = i;
+
+    EXPECT_EQ (differing, 0) << "first at sample " << firstDifference;
+
+    // And both are right: the edges where the song puts them.
+    for (const auto& [pluginFormat, audio] : renders)
+    {
+        format = pluginFormat;
+        SCOPED_TRACE (formatName (pluginFormat));
+
+        for (int channel = 0; channel < 2; ++channel)
+            expectChannel (audio, channel, channel, 1.0f, take, songEdges);
+    }
 }
 } // namespace

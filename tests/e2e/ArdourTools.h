@@ -15,9 +15,23 @@ struct Result
     juce::String output;
 };
 
-/** Copies the plug-in bundle into ~/.vst3 and writes Ardour's cache entry for
-    it there: headless Ardour loads only bundles it finds in that cache. */
-Result installPlugin (const juce::File& bundle);
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+/** "VST3" or "LV2", as the session script and test names spell it. */
+const char* nameOf (Format format);
+
+/** Copies the plug-in bundle into the user's folder of its format (~/.vst3,
+    ~/.lv2), where Ardour finds it, and registers it there. */
+Result installPlugin (const juce::File& bundle, Format format);
+
+/** Makes a bundle Ardour finds where it lies known to headless Ardour: a VST3
+    gets Ardour's cache entry (headless Ardour loads only bundles it finds in
+    that cache); an LV2 needs nothing. */
+Result registerPlugin (const juce::File& bundle, Format format);
 
 struct Track
 {
@@ -25,10 +39,13 @@ struct Track
     int channels = 2;
 };
 
-/** Creates <folder>/<name>.ardour at the given tempo, with one Velarin on
-    each track, through ardour7-lua. */
-Result createSession (const juce::File& folder, const juce::String& name, double bpm,
+/** Creates <folder>/<name>.ardour at the given tempo, with one Velarin of the
+    format on each track, through ardour7-lua. */
+Result createSession (const juce::File& folder, const juce::String& name, double bpm, Format format,
                       const std::vector<Track>& tracks);
+
+/** Loads the session in Ardour and saves it again, as a musician reopening a project does. */
+Result resaveSession (const juce::File& folder, const juce::String& name);
 
 /** Renders the session range of the master bus into a 32-bit float WAV file. */
 Result exportSession (const juce::File& folder, const juce::String& name, const juce::File& wav);

@@ -117,6 +117,24 @@ struct Preset
     }
 };
 
+// The framework's LV2 wrapper stores the plug-in's chunk as one string
+// property, in the framework's own base-64 form ("<size>.<text>").
+namespace Lv2State
+{
+    /** The property's text inside a state.ttl; empty if it has none. */
+    juce::String chunkText (const juce::String& turtle)
+    {
+        const auto property = turtle.indexOf (":StateString> \"");
+
+        if (property < 0)
+            return {};
+
+        const auto start = turtle.indexOfChar (property, '"') + 1;
+        const auto end = turtle.indexOfChar (start, '"');
+        return end > start ? turtle.substring (start, end) : juce::String();
+    }
+} // namespace Lv2State
+
 juce::MemoryBlock fromBase64 (const juce::String& text)
 {
     juce::MemoryOutputStream out;
@@ -147,15 +165,36 @@ juce::XmlElement* SessionFile::findRoute (const juce::String& track) const
     return nullptr;
 }
 
-juce::XmlElement* SessionFile::findStateElement (const juce::String& track) const
+juce::XmlElement* SessionFile::findProcessor (const juce::String& track) const
 {
     if (auto* route = findRoute (track))
         for (auto* processor : route->getChildWithTagNameIterator ("Processor"))
-            if (processor->getStringAttribute ("type") == "vst3" && processor->getStringAttribute ("name") == "Velarin")
-                if (auto* state = processor->getChildByName ("vst3"))
-                    return state->getChildByName ("chunk");
+            if (processor->getStringAttribute ("name") == "Velarin")
+                return processor;
 
     return nullptr;
+}
+
+juce::XmlElement* SessionFile::findStateElement (const juce::String& track) const
+{
+    if (auto* processor = findProcessor (track); processor != nullptr && processor->getStringAttribute ("type") == "vst3")
+        if (auto* state = processor->getChildByName ("vst3"))
+            return state->getChildByName ("chunk");
+
+    return nullptr;
+}
+
+juce::File SessionFile::lv2StateFile (const juce::String& track) const
+{
+    // Ardour keeps an LV2's state in plugins/<processor id>/<state folder>/state.ttl.
+    if (auto* processor = findProcessor (track); processor != nullptr && processor->getStringAttribute ("type") == "lv2")
+        if (auto* state = processor->getChildByName ("lv2"); state != nullptr && state->hasAttribute ("state-dir"))
+            return file.getParentDirectory().getChildFile ("plugins")
+                       .getChildFile (processor->getStringAttribute ("id"))
+                       .getChildFile (state->getStringAttribute ("state-dir"))
+                       .getChildFile ("state.ttl");
+
+    return {};
 }
 
 juce::String SessionFile::newId()
@@ -265,6 +304,17 @@ void SessionFile::setSessionRange (juce::int64 start, juce::int64 end)
 
 juce::MemoryBlock SessionFile::getPluginChunk (const juce::String& track) const
 {
+    if (const auto stateFile = lv2StateFile (track); stateFile != juce::File())
+    {
+        juce::MemoryBlock chunk;
+        const auto text = Lv2State::chunkText (stateFile.loadFileAsString());
+
+        if (text.isNotEmpty() && chunk.fromBase64Encoding (text))
+            return chunk;
+
+        return {};
+    }
+
     if (const auto* state = findStateElement (track))
         if (const auto preset = Preset::parse (fromBase64 (state->getAllSubText())))
             if (const auto size = preset->pluginChunkSize(); size > 0)
@@ -275,6 +325,13 @@ juce::MemoryBlock SessionFile::getPluginChunk (const juce::String& track) const
 
 bool SessionFile::setPluginChunk (const juce::String& track, const juce::MemoryBlock& chunk)
 {
+    if (const auto stateFile = lv2StateFile (track); stateFile != juce::File())
+    {
+        const auto state = stateFile.loadFileAsString();
+        const auto text = Lv2State::chunkText (state);
+        return text.isNotEmpty() && stateFile.replaceWithText (state.replace (text, chunk.toBase64Encoding()));
+    }
+
     auto* state = findStateElement (track);
 
     if (state == nullptr)

@@ -26,17 +26,20 @@ public:
     void setSessionRange (juce::int64 start, juce::int64 end);
 
     /** The plug-in's own chunk ("VC2!" ...) inside the state Ardour saved for the
-        track's Velarin; empty if there is none. */
+        track's Velarin (VST3 or LV2); empty if there is none. */
     juce::MemoryBlock getPluginChunk (const juce::String& track) const;
 
-    /** Replaces that chunk, leaving the rest of Ardour's record as it was. */
+    /** Replaces that chunk, leaving the rest of Ardour's record as it was. An
+        LV2's state lives in a file of its own, which is written at once. */
     bool setPluginChunk (const juce::String& track, const juce::MemoryBlock& chunk);
 
     bool save() const;
 
 private:
     juce::XmlElement* findRoute (const juce::String& track) const;
+    juce::XmlElement* findProcessor (const juce::String& track) const;
     juce::XmlElement* findStateElement (const juce::String& track) const;
+    juce::File lv2StateFile (const juce::String& track) const;
     juce::String sourceIdFor (const juce::String& fileName);
     juce::String newId();
     juce::String timeOf (juce::int64 samples) const;

@@ -1,12 +1,16 @@
 -- Builds a session for the end-to-end tests with Ardour's own headless Lua
 -- interpreter (ardour7-lua): a constant tempo, and audio tracks with strict I/O,
--- each carrying one Velarin, saved so that the session file holds Ardour's own
--- record of every plug-in. Regions and plug-in states are added to the file later.
+-- each carrying one Velarin of the given format (VST3 or LV2), saved so that the
+-- session holds Ardour's own record of every plug-in. Regions and plug-in states
+-- are added to the files later.
 --
--- Arguments: <folder> <name> <tempo in BPM> <track>:<channels> ...
+-- Arguments: <folder> <name> <tempo in BPM> <VST3|LV2> <track>:<channels> ...
 
-local folder, name, bpm = arg[1], arg[2], tonumber (arg[3])
-assert (folder and name and bpm, "usage: make_session.lua <folder> <name> <bpm> <track>:<channels> ...")
+local folder, name, bpm, format = arg[1], arg[2], tonumber (arg[3]), arg[4]
+assert (folder and name and bpm and format,
+        "usage: make_session.lua <folder> <name> <bpm> <VST3|LV2> <track>:<channels> ...")
+local pluginType = ({ VST3 = ARDOUR.PluginType.VST3, LV2 = ARDOUR.PluginType.LV2 })[format]
+assert (pluginType, "unknown plug-in format: " .. format)
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 assert (create_session (folder, name, 48000), "cannot create the session")
@@ -15,7 +19,7 @@ local map = Temporal.TempoMap.fetch_writable ()
 map:set_tempo (Temporal.Tempo (bpm, bpm, 4), Temporal.timepos_t (0))
 Temporal.TempoMap.update (map)
 
-for i = 4, #arg do
+for i = 5, #arg do
     local trackName, channels = arg[i]:match ("^([^:]+):(%d)$")
     assert (trackName, "bad track: " .. arg[i])
 
@@ -27,9 +31,10 @@ for i = 4, #arg do
     -- What a new track in Ardour's editor gets by default.
     track:set_strict_io (true)
 
-    -- Headless Ardour never scans: the plug-in is found only through an existing cache entry.
-    local plugin = ARDOUR.LuaAPI.new_plugin (Session, "Velarin", ARDOUR.PluginType.VST3, "")
-    assert (not plugin:isnil (), "Ardour does not know Velarin (no scan cache entry?)")
+    -- Headless Ardour never scans: a VST3 is found only through an existing cache
+    -- entry, an LV2 on the LV2 path.
+    local plugin = ARDOUR.LuaAPI.new_plugin (Session, "Velarin", pluginType, "")
+    assert (not plugin:isnil (), "Ardour does not know Velarin as " .. format .. " (no scan cache entry, or not on the LV2 path?)")
     assert (track:add_processor_by_index (plugin, 0, nil, true) == 0, "cannot insert Velarin on " .. trackName)
 end
 

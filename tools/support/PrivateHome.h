@@ -25,7 +25,7 @@ public:
         folder = pattern;
         setenv ("HOME", folder.c_str(), 1);
 
-        for (auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "VST3_PATH" })
+        for (auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "VST3_PATH", "LV2_PATH" })
             unsetenv (variable);
     }
 
