@@ -1,0 +1,102 @@
+// The LV2 module as the reference LV2 tools see it: lilv's lv2info reads its
+// description, and lv2apply (a host that connects audio ports only and offers
+// no features at all) runs it over a file.
+
+#include "ArdourTools.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String uri = "https://vornhide.example/plugins/velarin";
+
+class LilvTools : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const auto* program : { VELARIN_LV2INFO, VELARIN_LV2APPLY })
+            ASSERT_TRUE (juce::File::isAbsolutePath (program) && juce::File (program).existsAsFile())
+                << program << ": lilv's tools are not installed (Debian package \"lilv-utils\")";
+    }
+
+    /** Runs a lilv tool with the built bundle alone on its LV2 path. */
+    static ArdourTools::Result run (const juce::StringArray& tool)
+    {
+        const auto folder = juce::File (VELARIN_LV2_BUNDLE).getParentDirectory();
+        juce::StringArray arguments { "env", "LV2_PATH=" + folder.getFullPathName() };
+        arguments.addArray (tool);
+        juce::ChildProcess process;
+
+        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return { false, "cannot start " + arguments[2] };
+
+        ArdourTools::Result result;
+        result.output = process.readAllProcessOutput();
+        result.ok = process.waitForProcessToFinish (60000) && process.getExitCode() == 0;
+        return result;
+    }
+};
+} // namespace
+
+TEST_F (LilvTools, Lv2infoSeesThePluginItsEditorAndItsState)
+{
+    const auto info = run ({ VELARIN_LV2INFO, uri });
+    ASSERT_TRUE (info.ok) << info.output;
+
+    for (const auto* expected : { "Name:              Velarin",
+                                  "Class:             Plugin",
+                                  "http://lv2plug.in/ns/extensions/ui#X11UI",
+                                  "http://lv2plug.in/ns/ext/state#interface",
+                                  "Symbol:      audio_in_2",
+                                  "Symbol:      audio_out_2" })
+        EXPECT_TRUE (info.output.contains (expected)) << expected << " missing in:\n" << info.output;
+
+    // The module starts without them (a host that offers none is given its own).
+    EXPECT_FALSE (info.output.contains ("Required Features")) << info.output;
+}
+
+TEST_F (LilvTools, Lv2applyRunsAFileThroughIt)
+{
+    // Without a transport the track stays open: the file comes out as it went in.
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("lilv-tools");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto input = folder.getChildFile ("in.wav");
+    const auto output = folder.getChildFile ("out.wav");
+    output.deleteFile();
+
+    constexpr int numSamples = 48000;
+    juce::AudioBuffer<float> tone (2, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        tone.setSample (0, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
+        tone.setSample (1, i, 0.25f * std::sin (0.07f * static_cast<float> (i)));
+    }
+
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (input), 48000.0, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, numSamples));
+    }
+
+    const auto applied = run ({ VELARIN_LV2APPLY, "-i", input.getFullPathName(), "-o", output.getFullPathName(), uri });
+    ASSERT_TRUE (applied.ok) << applied.output;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (output), true));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->numChannels, 2u);
+    ASSERT_EQ (reader->lengthInSamples, numSamples);
+
+    juce::AudioBuffer<float> result (2, numSamples);
+    ASSERT_TRUE (reader->read (&result, 0, numSamples, 0, true, true));
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            ASSERT_EQ (result.getSample (channel, i), tone.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+}
