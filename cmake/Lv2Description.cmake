@@ -1,7 +1,9 @@
 # Amends the LV2 module's description (dsp.ttl, written by the framework's
 # manifest program) with what the module's own entry point (plugin/Lv2Entry.cpp)
 # makes true: the two event ports may stay unconnected, and a host need not
-# offer a URID map, options or a bound on block lengths. Run as a script:
+# offer a URID map, options or a bound on block lengths. The framework also
+# writes the maker's e-mail address as a bare IRI, which hosts read as a file
+# inside the bundle; it becomes a mailto: IRI. Run as a script:
 #   cmake -DTTL=<dsp.ttl> -P <this file>
 
 file(READ "${TTL}" text)
@@ -23,5 +25,7 @@ replace_once("\t\tlv2:symbol \"in\" ;\n" "\t\tlv2:symbol \"in\" ;\n${optional}")
 replace_once("\t\tlv2:symbol \"out\" ;\n" "\t\tlv2:symbol \"out\" ;\n${optional}")
 replace_once("\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n"
              "\tlv2:optionalFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n")
+
+string(REGEX REPLACE "foaf:mbox <([^:>]+@[^>]+)>" "foaf:mbox <mailto:\\1>" text "${text}")
 
 file(WRITE "${TTL}" "${text}")

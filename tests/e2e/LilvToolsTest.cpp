@@ -48,6 +48,7 @@ TEST_F (LilvTools, Lv2infoSeesThePluginItsEditorAndItsState)
 
     for (const auto* expected : { "Name:              Velarin",
                                   "Class:             Plugin",
+                                  "Author Email:      mailto:support@vornhide.example",
                                   "http://lv2plug.in/ns/extensions/ui#X11UI",
                                   "http://lv2plug.in/ns/ext/state#interface",
                                   "Symbol:      audio_in_2",
