@@ -1,13 +1,12 @@
 #include "editor/bars/ComboBox.h"
 
-#include "editor/LookAndFeel.h"
 #include "editor/Paths.h"
 #include "model/Arrangement.h"
 #include "services/Fuzzy.h"
 
+#include "EditorRootFixture.h"
 #include "MouseEvents.h"
 #include "support/ColourChecks.h"
-#include "support/StateFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,15 +53,12 @@ struct Calls
 
 /** A box on a top-level component of its own, as the editor holds it, with
     an owner that keeps its rows in a list of names. */
-class ComboBoxTest : public StateFixture
+class ComboBoxTest : public EditorRootFixture
 {
 protected:
     void SetUp() override
     {
-        StateFixture::SetUp();
-        lookAndFeel = std::make_unique<LookAndFeel> (*state);
-        root = std::make_unique<juce::Component>();
-        root->setLookAndFeel (lookAndFeel.get());
+        EditorRootFixture::SetUp();
         root->setBounds (100, 100, 400, 200);
         combo = std::make_unique<Components::CustomComboBox> (*state, Paths::minus(), Paths::plus());
         root->addAndMakeVisible (*combo);
@@ -84,9 +80,7 @@ protected:
     void TearDown() override
     {
         combo.reset();
-        root.reset();
-        lookAndFeel.reset();
-        StateFixture::TearDown();
+        EditorRootFixture::TearDown();
     }
 
     void setItems (int count)
@@ -114,8 +108,6 @@ protected:
     static int windowsOnDesktop() { return juce::Desktop::getInstance().getNumComponents(); }
 
 public:
-    std::unique_ptr<LookAndFeel> lookAndFeel;
-    std::unique_ptr<juce::Component> root;
     std::unique_ptr<Components::CustomComboBox> combo;
     std::vector<juce::String> items;
     Calls calls;

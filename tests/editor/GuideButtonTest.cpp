@@ -1,11 +1,10 @@
 #include "editor/bars/HomeBar.h"
 
-#include "editor/LookAndFeel.h"
 #include "services/CacheFile.h"
 #include "services/GuideTrack.h"
 
+#include "EditorRootFixture.h"
 #include "MouseEvents.h"
-#include "support/StateFixture.h"
 #include "support/MenuOutline.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -78,19 +77,12 @@ Contents readWav (const juce::File& file)
 
 /** The home bar with every way out of the process (drag, dialog, file
     browser, hint) replaced by a recorder. */
-class GuideButtonTest : public StateFixture
+class GuideButtonTest : public HomeBarFixture
 {
 public:
     void SetUp() override
     {
-        StateFixture::SetUp();
-        lookAndFeel = std::make_unique<LookAndFeel> (*state);
-        root = std::make_unique<juce::Component>();
-        root->setLookAndFeel (lookAndFeel.get());
-        confirmation = std::make_unique<ConfirmationWindow> (*state);
-        bar = std::make_unique<HomeBar> (*state, *confirmation, dawInfo);
-        root->addAndMakeVisible (*bar);
-        bar->setBounds (0, 0, 1000, 40);
+        HomeBarFixture::SetUp();
 
         bar->showMenu = [this] (juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> done)
         {
@@ -115,11 +107,7 @@ public:
     void TearDown() override
     {
         dawInfo.globalInfo->bpm = DawInfo::defaultBpm;
-        bar.reset();
-        confirmation.reset();
-        root.reset();
-        lookAndFeel.reset();
-        StateFixture::TearDown();
+        HomeBarFixture::TearDown();
     }
 
     void setGuide (const juce::String& value) { state->global->setSetting (state->global->guide, value); }
@@ -186,11 +174,6 @@ public:
             ASSERT_NEAR (c.samples[i], expected.getSample (0, static_cast<int> (i)), 1.0 / 16384.0) << "sample " << i;
     }
 
-    DawInfo dawInfo;
-    std::unique_ptr<LookAndFeel> lookAndFeel;
-    std::unique_ptr<juce::Component> root;
-    std::unique_ptr<ConfirmationWindow> confirmation;
-    std::unique_ptr<HomeBar> bar;
     std::vector<juce::PopupMenu> shownMenus;
     std::vector<juce::StringArray> drags;
     juce::StringArray hints;

@@ -1,11 +1,10 @@
 #include "editor/bars/HomeBar.h"
 
-#include "editor/LookAndFeel.h"
 #include "services/Callbacks.h"
 
+#include "EditorRootFixture.h"
 #include "MouseEvents.h"
 #include "support/ColourChecks.h"
-#include "support/StateFixture.h"
 #include "support/MenuOutline.h"
 
 #include <gtest/gtest.h>
@@ -32,25 +31,12 @@ void click (Button& button, juce::ModifierKeys mods = Mouse::left)
 
 /** The home bar as the top bar holds it, with the editor's dialog beside it,
     on the real library of a user who has never run the program. */
-class HomeBarTest : public StateFixture
+class HomeBarTest : public HomeBarFixture
 {
 public:
     void SetUp() override
     {
-        StateFixture::SetUp();
-        lookAndFeel = std::make_unique<LookAndFeel> (*state);
-        root = std::make_unique<juce::Component>();
-        root->setLookAndFeel (lookAndFeel.get());
-        root->setBounds (0, 0, 1150, 180);
-
-        confirmation = std::make_unique<ConfirmationWindow> (*state);
-        root->addChildComponent (*confirmation);
-        confirmation->setBounds (root->getLocalBounds());
-        confirmation->setBox ({ 425, 15, 300, 150 });
-
-        bar = std::make_unique<HomeBar> (*state, *confirmation, dawInfo);
-        root->addAndMakeVisible (*bar);
-        bar->setBounds (0, 0, 1000, 40);
+        HomeBarFixture::SetUp();
         bar->showMenu = [this] (juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> done)
         {
             shownMenus.push_back (menu);
@@ -61,14 +47,6 @@ public:
         state->global->callbacks.add (Callbacks::Global::arrangement, &scope, [this] { ++notified; });
     }
 
-    void TearDown() override
-    {
-        bar.reset();
-        confirmation.reset();
-        root.reset();
-        lookAndFeel.reset();
-        StateFixture::TearDown();
-    }
 
     Arrangement& current() { return state->global->current; }
     ComboBox& box() { return bar->arrangementBox; }
@@ -136,11 +114,6 @@ public:
     /** An edit that leaves unsaved changes. */
     void edit() { state->insertBlock (Block::Type::Air, 0); }
 
-    DawInfo dawInfo;
-    std::unique_ptr<LookAndFeel> lookAndFeel;
-    std::unique_ptr<juce::Component> root;
-    std::unique_ptr<ConfirmationWindow> confirmation;
-    std::unique_ptr<HomeBar> bar;
     std::vector<juce::PopupMenu> shownMenus;
     std::vector<juce::PopupMenu::Options> shownOptions;
     std::function<void (int)> closeMenu;

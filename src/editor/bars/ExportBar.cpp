@@ -84,10 +84,8 @@ void ExportBar::lookAndFeelChanged()
 
 void ExportBar::resized()
 {
-    const auto row = layOutHomeButton (homeButton);
-    const auto s = row.s;
-    const auto g = row.gap, h = row.height, W = row.unit, y = row.y;
-    auto r = row.room;
+    const auto [s, g, h, W, y, room] = layOutHomeButton (homeButton);
+    auto r = room;
 
     // The two fields keep their widths and are cut at their left when room runs out.
     r -= juce::jmin (r, g);

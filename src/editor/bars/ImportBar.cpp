@@ -104,10 +104,8 @@ void ImportBar::lookAndFeelChanged()
 
 void ImportBar::resized()
 {
-    const auto row = layOutHomeButton (homeButton);
-    const auto s = row.s;
-    const auto g = row.gap, h = row.height, W = row.unit, y = row.y;
-    auto r = row.room;
+    const auto [s, g, h, W, y, room] = layOutHomeButton (homeButton);
+    auto r = room;
 
     r -= juce::jmin (r, g);
     const auto k = juce::jmin (r, static_cast<int> (22.0f * static_cast<float> (h) + 16.0f * s));

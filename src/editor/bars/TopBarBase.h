@@ -36,7 +36,7 @@ public:
     std::function<void (const juce::StringArray& files)> dragFiles;
 
     /** The measures a page bar with a "Home" button at its right end lays
-        its row out with, at the display scale s. */
+        its row out with, at the display scale s; unpacked in this order. */
     struct Row
     {
         float s;
