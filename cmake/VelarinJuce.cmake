@@ -36,8 +36,11 @@ target_compile_definitions(velarin_juce
         JUCE_MODAL_LOOPS_PERMITTED=1)
 
 if(VELARIN_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(velarin_juce PRIVATE
-        "-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/sanitizers/framework.ignorelist")
+    # Named from the build folder, where the compiler runs, so that the command
+    # line is the same in every clone and the compiler cache serves them all.
+    file(RELATIVE_PATH velarin_ignorelist "${CMAKE_BINARY_DIR}"
+         "${PROJECT_SOURCE_DIR}/tests/sanitizers/framework.ignorelist")
+    target_compile_options(velarin_juce PRIVATE "-fsanitize-ignorelist=${velarin_ignorelist}")
 endif()
 
 # Consumers see the module headers and the module definitions without
