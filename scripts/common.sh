@@ -1,4 +1,4 @@
-# Shared by scripts/run and scripts/test: system packages and the build.
+# Shared by the scripts: system packages and the build.
 
 set -euo pipefail
 
@@ -17,11 +17,19 @@ VELARIN_BUILD_PACKAGES=(
 )
 
 # What the tests and benchmarks need on top: their frameworks, a virtual
-# display for the editor tests and Ardour for the end-to-end tests.
+# display for the editor tests, Ardour for the end-to-end tests, and for the
+# test of the Debian package what builds it and what reads what it installs.
 VELARIN_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xclip
     ardour
+    dpkg-dev lilv-utils desktop-file-utils python3
+)
+
+# What building the Debian package needs on top of the build: cpack computes
+# its dependencies with dpkg-shlibdeps.
+VELARIN_PACKAGE_PACKAGES=(
+    dpkg-dev
 )
 
 # What the sanitizer builds and the fuzzers need: clang with its sanitizer and
