@@ -39,11 +39,8 @@ install(CODE [[
 install(FILES ${VELARIN_PACKAGE_FILES}/${VELARIN_PACKAGE_ID}.desktop
     DESTINATION share/applications
     COMPONENT velarin)
-# The icon is the logo, a white word mark wider than it is tall: it stands in
-# until there is a square icon that shows on light panels too.
-install(FILES ${PROJECT_SOURCE_DIR}/src/resources/logo.svg
+install(FILES ${VELARIN_PACKAGE_FILES}/${VELARIN_PACKAGE_ID}.svg
     DESTINATION share/icons/hicolor/scalable/apps
-    RENAME ${VELARIN_PACKAGE_ID}.svg
     COMPONENT velarin)
 
 # Debian wants a changelog in every package (changelog.gz: the version has no

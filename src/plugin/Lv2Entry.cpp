@@ -10,24 +10,26 @@
 //   a maximum block length among the options and the promise of bounded
 //   blocks; an instance is given those the host does not offer. Longer blocks
 //   than the maximum given still work (the framework then grows its buffers).
+// - The framework's manifest writer, run after every build of the module,
+//   makes an instance to describe the plug-in, and an instance reads and
+//   writes the user's settings and arrangements. In that process they go to a
+//   throwaway home folder, so that a build never touches the builder's own.
 //
 // Everything else (instances, state, the editor's instance access) is the
 // framework's own, with the same instance handles.
 
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
+#include "plugin/Lv2HostFeatures.h"
 
-#include <algorithm>
+#include <lv2/atom/atom.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 // The framework's own entry point, renamed where the build compiles it.
 extern "C" const LV2_Descriptor* velarinFrameworkLv2Descriptor (uint32_t index);
@@ -83,115 +85,6 @@ private:
     std::map<LV2_Handle, std::unique_ptr<Buffer>> buffers;
 };
 
-/** The URID map of hosts that have none: one for the process, so that an id
-    means the same to every instance. */
-class FallbackUridMap
-{
-public:
-    static LV2_URID_Map* get()
-    {
-        static FallbackUridMap map;
-        return &map.feature;
-    }
-
-private:
-    static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& self = *static_cast<FallbackUridMap*> (handle);
-        const std::lock_guard<std::mutex> lock (self.mutex);
-        return self.ids.try_emplace (uri, static_cast<LV2_URID> (self.ids.size() + 1)).first->second;
-    }
-
-    std::mutex mutex;
-    std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map feature { this, map };
-};
-
-// What an instance announces to the framework where the host names no maximum.
-constexpr std::int32_t fallbackMaxBlockLength = 8192;
-
-template <typename Data>
-const Data* featureData (const std::vector<const LV2_Feature*>& features, const char* uri)
-{
-    for (const auto* feature : features)
-        if (std::strcmp (feature->URI, uri) == 0)
-            return static_cast<const Data*> (feature->data);
-
-    return nullptr;
-}
-
-/** The host's features, completed with what the framework needs to start. */
-class CompletedFeatures
-{
-public:
-    explicit CompletedFeatures (const LV2_Feature* const* hostFeatures)
-    {
-        for (auto* feature = hostFeatures; feature != nullptr && *feature != nullptr; ++feature)
-            features.push_back (*feature);
-
-        const auto* map = featureData<LV2_URID_Map> (features, LV2_URID__map);
-
-        if (map == nullptr)
-        {
-            map = FallbackUridMap::get();
-            add (LV2_URID__map, map);
-        }
-
-        const auto maxBlockLength = map->map (map->handle, LV2_BUF_SIZE__maxBlockLength);
-        bool hasMaximum = false;
-
-        if (const auto* hostOptions = featureData<LV2_Options_Option> (features, LV2_OPTIONS__options))
-            for (auto* option = hostOptions; option->key != 0 || option->value != nullptr; ++option)
-            {
-                options.push_back (*option);
-                hasMaximum = hasMaximum || option->key == maxBlockLength;
-            }
-
-        if (! hasMaximum)
-        {
-            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, maxBlockLength, sizeof (fallbackMaxBlockLength),
-                                 map->map (map->handle, LV2_ATOM__Int), &fallbackMaxBlockLength });
-            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
-            remove (LV2_OPTIONS__options);
-            add (LV2_OPTIONS__options, options.data());
-        }
-
-        if (! has (LV2_BUF_SIZE__boundedBlockLength))
-            add (LV2_BUF_SIZE__boundedBlockLength, nullptr);
-
-        features.push_back (nullptr);
-    }
-
-    const LV2_Feature* const* get() const { return features.data(); }
-
-private:
-    bool has (const char* uri) const
-    {
-        for (const auto* feature : features)
-            if (std::strcmp (feature->URI, uri) == 0)
-                return true;
-
-        return false;
-    }
-
-    void add (const char* uri, const void* data)
-    {
-        added.push_back (std::make_unique<LV2_Feature> (LV2_Feature { uri, const_cast<void*> (data) }));
-        features.push_back (added.back().get());
-    }
-
-    void remove (const char* uri)
-    {
-        features.erase (std::remove_if (features.begin(), features.end(),
-                                        [uri] (const LV2_Feature* feature) { return std::strcmp (feature->URI, uri) == 0; }),
-                        features.end());
-    }
-
-    std::vector<const LV2_Feature*> features;
-    std::vector<std::unique_ptr<LV2_Feature>> added;
-    std::vector<LV2_Options_Option> options;
-};
-
 const LV2_Descriptor* framework()
 {
     static const auto* descriptor = velarinFrameworkLv2Descriptor (0);
@@ -201,7 +94,7 @@ const LV2_Descriptor* framework()
 LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, const char* bundlePath,
                         const LV2_Feature* const* features)
 {
-    const CompletedFeatures completed (features);
+    const Lv2HostFeatures completed (features);
     auto* instance = framework()->instantiate (descriptor, sampleRate, bundlePath, completed.get());
 
     if (instance != nullptr)
@@ -216,6 +109,55 @@ void connectPort (LV2_Handle instance, uint32_t port, void* data)
         data = UnreadEventBuffers::get().bufferFor (instance);
 
     framework()->connect_port (instance, port, data);
+}
+
+// The framework's private extension through which its manifest writer asks
+// the module to describe itself.
+constexpr auto manifestWriterUri = "https://lv2-extensions.juce.com/turtle_recall";
+
+struct ManifestWriter
+{
+    int (*describe) (const char* modulePath);
+};
+
+/** Points HOME at a new empty folder, removed when the process ends. */
+void useThrowawayHome()
+{
+   #if defined(__unix__) || defined(__APPLE__)
+    static std::string folder = (std::filesystem::temp_directory_path() / "velarin-manifest-XXXXXX").string();
+
+    if (mkdtemp (folder.data()) == nullptr)
+        return;
+
+    setenv ("HOME", folder.c_str(), 1);
+
+    for (const auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        unsetenv (variable);
+
+    // Registered before the instance exists: it runs after everything the instance left behind is gone.
+    std::atexit ([]
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (folder, ignored);
+    });
+   #endif
+}
+
+const void* extensionData (const char* uri)
+{
+    const auto* data = framework()->extension_data (uri);
+
+    if (data == nullptr || std::strcmp (uri, manifestWriterUri) != 0)
+        return data;
+
+    static const auto* frameworkWriter = static_cast<const ManifestWriter*> (data);
+    static const ManifestWriter writer { [] (const char* modulePath)
+    {
+        useThrowawayHome();
+        return frameworkWriter->describe (modulePath);
+    } };
+
+    return &writer;
 }
 
 void cleanup (LV2_Handle instance)
@@ -238,7 +180,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
         framework()->run,
         framework()->deactivate,
         cleanup,
-        framework()->extension_data,
+        extensionData,
     };
 
     return &descriptor;

@@ -1,6 +1,8 @@
 // The LV2 module as the reference LV2 tools see it: lilv's lv2info reads its
 // description, and lv2apply (a host that connects audio ports only and offers
-// no features at all) runs it over a file.
+// no features at all) runs it over a file. And the framework's manifest
+// writer, which describes the module after every build, leaves the builder's
+// home folder alone.
 
 #include "ArdourTools.h"
 
@@ -26,8 +28,13 @@ protected:
     static ArdourTools::Result run (const juce::StringArray& tool)
     {
         const auto folder = juce::File (VELARIN_LV2_BUNDLE).getParentDirectory();
-        juce::StringArray arguments { "env", "LV2_PATH=" + folder.getFullPathName() };
-        arguments.addArray (tool);
+        return runWith ("LV2_PATH=" + folder.getFullPathName(), tool);
+    }
+
+    static ArdourTools::Result runWith (const juce::String& environment, const juce::StringArray& program)
+    {
+        juce::StringArray arguments { "env", environment };
+        arguments.addArray (program);
         juce::ChildProcess process;
 
         if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -100,4 +107,25 @@ TEST_F (LilvTools, Lv2applyRunsAFileThroughIt)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < numSamples; ++i)
             ASSERT_EQ (result.getSample (channel, i), tone.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+}
+
+TEST_F (LilvTools, TheManifestWriterLeavesTheHomeFolderAlone)
+{
+    // It makes an instance, and an instance keeps the user's settings and
+    // arrangements below HOME: a build must not write the builder's.
+    const auto work = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("manifest");
+    const auto bundle = work.getChildFile ("Velarin.lv2");
+    const auto builderHome = work.getChildFile ("builder");
+    ASSERT_TRUE (work.deleteRecursively() && builderHome.createDirectory());
+    ASSERT_TRUE (juce::File (VELARIN_LV2_BUNDLE).copyDirectoryTo (bundle));
+    bundle.getChildFile ("dsp.ttl").deleteFile();
+
+    const auto written = runWith ("HOME=" + builderHome.getFullPathName(),
+                                  { VELARIN_LV2_MANIFEST_WRITER, bundle.getChildFile ("libVelarin.so").getFullPathName() });
+    ASSERT_TRUE (written.ok) << written.output;
+    EXPECT_TRUE (bundle.getChildFile ("dsp.ttl").loadFileAsString().contains (uri));
+
+    const auto left = builderHome.findChildFiles (juce::File::findFilesAndDirectories, true, "*");
+    EXPECT_EQ (builderHome.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0)
+        << "first: " << (left.isEmpty() ? juce::String() : left.getFirst().getFullPathName());
 }
