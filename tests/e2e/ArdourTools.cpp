@@ -4,31 +4,31 @@ namespace ArdourTools
 {
 namespace
 {
-    Result run (const juce::StringArray& arguments)
-    {
-        Result result;
-        juce::ChildProcess process;
-
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            result.output = "cannot start " + arguments[0];
-            return result;
-        }
-
-        result.output = process.readAllProcessOutput();
-        result.ok = process.getExitCode() == 0;
-
-        if (! result.ok)
-            result.output = arguments.joinIntoString (" ") + " failed:\n" + result.output;
-
-        return result;
-    }
-
     juce::File home()
     {
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     }
 } // namespace
+
+Result run (const juce::StringArray& arguments)
+{
+    Result result;
+    juce::ChildProcess process;
+
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        result.output = "cannot start " + arguments[0];
+        return result;
+    }
+
+    result.output = process.readAllProcessOutput();
+    result.ok = process.getExitCode() == 0;
+
+    if (! result.ok)
+        result.output = arguments.joinIntoString (" ") + " failed:\n" + result.output;
+
+    return result;
+}
 
 const char* nameOf (Format format)
 {

@@ -15,6 +15,9 @@ struct Result
     juce::String output;
 };
 
+/** Runs a program to its end and keeps what it printed. */
+Result run (const juce::StringArray& arguments);
+
 enum class Format
 {
     vst3,

@@ -35,15 +35,7 @@ protected:
     {
         juce::StringArray arguments { "env", environment };
         arguments.addArray (program);
-        juce::ChildProcess process;
-
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return { false, "cannot start " + arguments[2] };
-
-        ArdourTools::Result result;
-        result.output = process.readAllProcessOutput();
-        result.ok = process.waitForProcessToFinish (60000) && process.getExitCode() == 0;
-        return result;
+        return ArdourTools::run (arguments);
     }
 };
 } // namespace
