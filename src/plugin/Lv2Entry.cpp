@@ -50,8 +50,9 @@ public:
         return buffers;
     }
 
-    /** The instance's buffer, made when first asked for (hosts connect ports
-        while they set an instance up, not for every block). */
+    /** The instance's buffer, made when first asked for: when the instance is
+        made, and again whenever the host connects the port to nothing, which
+        hosts do while they set an instance up, not for every block. */
     void* bufferFor (LV2_Handle instance)
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -74,7 +75,7 @@ public:
     }
 
 private:
-    // As large as the framework asks hosts to make the port; 8-byte aligned like every atom.
+    // Larger than the framework asks hosts to make the port; 8-byte aligned like every atom.
     union Buffer
     {
         LV2_Atom_Sequence atom;
