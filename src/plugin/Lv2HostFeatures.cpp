@@ -61,7 +61,7 @@ Lv2HostFeatures::Lv2HostFeatures (const LV2_Feature* const* hostFeatures)
     for (auto* feature = hostFeatures; feature != nullptr && *feature != nullptr; ++feature)
         features.push_back (*feature);
 
-    const auto* map = featureData<LV2_URID_Map> (features, LV2_URID__map);
+    map = featureData<LV2_URID_Map> (features, LV2_URID__map);
 
     if (map == nullptr)
     {

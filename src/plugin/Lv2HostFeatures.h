@@ -2,6 +2,7 @@
 
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
 
 #include <memory>
 #include <vector>
@@ -20,6 +21,9 @@ public:
     /** The completed list, ended by a null pointer. */
     const LV2_Feature* const* get() const { return features.data(); }
 
+    /** The URID map in the list: the host's, or the process's own. */
+    const LV2_URID_Map& uridMap() const { return *map; }
+
 private:
     bool has (const char* uri) const;
     void add (const char* uri, const void* data);
@@ -28,4 +32,5 @@ private:
     std::vector<const LV2_Feature*> features;
     std::vector<std::unique_ptr<LV2_Feature>> added;
     std::vector<LV2_Options_Option> options;
+    const LV2_URID_Map* map = nullptr;
 };

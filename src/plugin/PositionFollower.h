@@ -6,15 +6,16 @@
 
 /** Follows a transport that the host reports now and then rather than for every
     block. LV2 hosts send the position as an event when it changes: Ardour when
-    the transport starts, stops or moves and when the tempo changes, and it
-    sends the bar and the time but no position in quarter notes, which is what
-    the block function reads.
+    the transport starts, stops or moves and when the tempo changes, and the
+    framework's wrapper gives the processor no position for the blocks between.
 
     Between reports the position moves on with the samples played. A report
-    that gives quarter notes is taken as it is. One that gives none where the
-    transport was already heading (the same sample: a tempo change, or a start
-    or stop in place) keeps the position followed. Any other (a move) is worked
-    out from its time at its tempo, kept within the bar it names.
+    that gives quarter notes is taken as it is (the LV2 module works them out
+    from Ardour's bar and beat). One that gives none where the transport was
+    already heading (the same sample: a tempo change, or a start or stop in
+    place) keeps the position followed. Any other (a move) is worked out from
+    its time at its tempo, kept within the bar it names: exact where one tempo
+    holds from the timeline's start.
 
     Used on the audio thread alone: no allocation, no lock. */
 class PositionFollower

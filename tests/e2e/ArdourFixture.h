@@ -74,14 +74,40 @@ struct Take
     const char* name;
     double bpm;
     double posOffset;
+    double earlierBpm = 0.0;  // when not 0, the tempo before tempoChangeBar
+    double tempoChangeBar = 0.0;
 
-    double samplesPerBar() const { return sampleRate * 60.0 / bpm * 4.0; }
+    static double samplesPerBarAt (double tempo) { return sampleRate * 60.0 / tempo * 4.0; }
+
+    /** How Ardour's session script is given the tempo. */
+    juce::String tempo() const
+    {
+        if (earlierBpm <= 0.0)
+            return juce::String (bpm);
+
+        return juce::String (earlierBpm) + "," + juce::String (tempoChangeBar) + "," + juce::String (bpm);
+    }
 
     /** Ardour hands the plug-in a position rounded to 1/1920 of a quarter note
         (16.7 samples at 90 BPM), so a ramp may start up to that much early or
         late, and a sample more for the plug-in's own rounding to a sample. */
-    int edgeTolerance() const { return static_cast<int> (std::ceil (samplesPerBar() / 4.0 / 1920.0)) + 1; }
-    juce::int64 sampleAt (double hostBar) const { return std::llround (hostBar * samplesPerBar()); }
+    int edgeTolerance() const
+    {
+        const auto slowest = earlierBpm > 0.0 ? std::min (bpm, earlierBpm) : bpm;
+        return static_cast<int> (std::ceil (samplesPerBarAt (slowest) / 4.0 / 1920.0)) + 1;
+    }
+
+    juce::int64 sampleAt (double hostBar) const
+    {
+        if (earlierBpm <= 0.0)
+            return std::llround (hostBar * samplesPerBarAt (bpm));
+
+        if (hostBar <= tempoChangeBar)
+            return std::llround (hostBar * samplesPerBarAt (earlierBpm));
+
+        return std::llround (tempoChangeBar * samplesPerBarAt (earlierBpm) + (hostBar - tempoChangeBar) * samplesPerBarAt (bpm));
+    }
+
     juce::int64 firstSample() const { return sampleAt (posOffset - 0.5); }
     juce::int64 endSample() const { return sampleAt (posOffset + songBars); }
 
@@ -98,6 +124,9 @@ struct Take
 
 inline void PrintTo (const Take& take, std::ostream* os)
 {
+    if (take.earlierBpm > 0.0)
+        *os << take.earlierBpm << " BPM up to bar " << take.tempoChangeBar << ", then ";
+
     *os << take.bpm << " BPM, DAW start position " << take.posOffset << " bars";
 }
 
@@ -160,7 +189,7 @@ protected:
     {
         // Ardour refuses to create a session over an old one.
         folderOf (name).deleteRecursively();
-        const auto created = ArdourTools::createSession (folderOf (name), name, take.bpm, format, tracks);
+        const auto created = ArdourTools::createSession (folderOf (name), name, take.tempo(), format, tracks);
 
         if (! created.ok)
         {

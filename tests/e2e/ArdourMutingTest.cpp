@@ -35,7 +35,10 @@ TEST_P (ArdourStereoTrack, IsSilentExactlyOverTheMutedBars)
 
 INSTANTIATE_TEST_SUITE_P (Tempi, ArdourStereoTrack,
                           ::testing::Combine (::testing::Values (Format::vst3, Format::lv2),
-                                              ::testing::Values (Take { "At120Bpm", 120.0, 1.0 }, Take { "At90Bpm", 90.0, 2.0 })),
+                                              ::testing::Values (Take { "At120Bpm", 120.0, 1.0 }, Take { "At90Bpm", 90.0, 2.0 },
+                                                                 // The render starts half a bar into bar 4, after the change:
+                                                                 // the host first tells a position the time alone does not give.
+                                                                 Take { "At120ThenAt90Bpm", 90.0, 5.0, 120.0, 2.0 })),
                           [] (const auto& param)
                           { return formatName (std::get<0> (param.param)) + std::get<1> (param.param).name; });
 

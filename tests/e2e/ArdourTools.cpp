@@ -80,11 +80,11 @@ Result registerPlugin (const juce::File& bundle, Format format)
     return { false, "the scanner wrote no cache entry for " + bundle.getFullPathName() + ":\n" + result.output };
 }
 
-Result createSession (const juce::File& folder, const juce::String& name, double bpm, Format format,
+Result createSession (const juce::File& folder, const juce::String& name, const juce::String& tempo, Format format,
                       const std::vector<Track>& tracks)
 {
     juce::StringArray arguments { VELARIN_ARDOUR_LUA, VELARIN_E2E_SESSION_SCRIPT,
-                                  folder.getFullPathName(), name, juce::String (bpm), nameOf (format) };
+                                  folder.getFullPathName(), name, tempo, nameOf (format) };
 
     for (const auto& track : tracks)
         arguments.add (track.name + ":" + juce::String (track.channels));

@@ -42,9 +42,10 @@ struct Track
     int channels = 2;
 };
 
-/** Creates <folder>/<name>.ardour at the given tempo, with one Velarin of the
-    format on each track, through ardour7-lua. */
-Result createSession (const juce::File& folder, const juce::String& name, double bpm, Format format,
+/** Creates <folder>/<name>.ardour with the tempo (a BPM, or "<BPM>,<bar>,<BPM>"
+    for a change at that bar) and one Velarin of the format on each track,
+    through ardour7-lua. */
+Result createSession (const juce::File& folder, const juce::String& name, const juce::String& tempo, Format format,
                       const std::vector<Track>& tracks);
 
 /** Loads the session in Ardour and saves it again, as a musician reopening a project does. */

@@ -1,14 +1,19 @@
 -- Builds a session for the end-to-end tests with Ardour's own headless Lua
--- interpreter (ardour7-lua): a constant tempo, and audio tracks with strict I/O,
+-- interpreter (ardour7-lua): a tempo (or two: one up to a bar, another from
+-- there on), and audio tracks with strict I/O,
 -- each carrying one Velarin of the given format (VST3 or LV2), saved so that the
 -- session holds Ardour's own record of every plug-in. Regions and plug-in states
 -- are added to the files later.
 --
--- Arguments: <folder> <name> <tempo in BPM> <VST3|LV2> <track>:<channels> ...
+-- Arguments: <folder> <name> <tempo> <VST3|LV2> <track>:<channels> ...
+-- where <tempo> is a BPM, or "<BPM>,<bar>,<BPM>" for a change at that bar.
 
-local folder, name, bpm, format = arg[1], arg[2], tonumber (arg[3]), arg[4]
-assert (folder and name and bpm and format,
-        "usage: make_session.lua <folder> <name> <bpm> <VST3|LV2> <track>:<channels> ...")
+local folder, name, tempo, format = arg[1], arg[2], arg[3], arg[4]
+assert (folder and name and tempo and format,
+        "usage: make_session.lua <folder> <name> <tempo> <VST3|LV2> <track>:<channels> ...")
+local bpm, changeBar, laterBpm = tempo:match ("^([%d.]+),([%d.]+),([%d.]+)$")
+bpm = tonumber (bpm or tempo)
+assert (bpm, "bad tempo: " .. tempo)
 local pluginType = ({ VST3 = ARDOUR.PluginType.VST3, LV2 = ARDOUR.PluginType.LV2 })[format]
 assert (pluginType, "unknown plug-in format: " .. format)
 
@@ -17,6 +22,11 @@ assert (create_session (folder, name, 48000), "cannot create the session")
 
 local map = Temporal.TempoMap.fetch_writable ()
 map:set_tempo (Temporal.Tempo (bpm, bpm, 4), Temporal.timepos_t (0))
+if laterBpm then
+    -- Where the bar starts, in samples of the session's 48 kHz.
+    local at = math.floor (tonumber (changeBar) * 4 * 60 / bpm * 48000 + 0.5)
+    map:set_tempo (Temporal.Tempo (tonumber (laterBpm), tonumber (laterBpm), 4), Temporal.timepos_t (at))
+end
 Temporal.TempoMap.update (map)
 
 for i = 5, #arg do
