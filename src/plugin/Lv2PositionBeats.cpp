@@ -1,20 +1,7 @@
 #include "plugin/Lv2PositionBeats.h"
+#include "plugin/Lv2AtomHelpers.h"
 
 #include <lv2/time/time.h>
-
-// The SDK's helpers, written in C, trip our C++ warnings.
-#if defined(__GNUC__)
- #pragma GCC diagnostic push
- #pragma GCC diagnostic ignored "-Wparentheses"
- #pragma GCC diagnostic ignored "-Wold-style-cast"
- #pragma GCC diagnostic ignored "-Wcast-align"
- #pragma GCC diagnostic ignored "-Wsign-conversion"
- #pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
-#endif
-#include <lv2/atom/util.h>
-#if defined(__GNUC__)
- #pragma GCC diagnostic pop
-#endif
 
 #include <cmath>
 #include <cstring>

@@ -1,24 +1,8 @@
 #include "plugin/Lv2PositionBeats.h"
+#include "plugin/Lv2AtomHelpers.h"
 
 #include <lv2/midi/midi.h>
-#include <lv2/patch/patch.h>
 #include <lv2/time/time.h>
-
-// The SDK's helpers, written in C, trip our C++ warnings.
-#if defined(__GNUC__)
- #pragma GCC diagnostic push
- #pragma GCC diagnostic ignored "-Wparentheses"
- #pragma GCC diagnostic ignored "-Wold-style-cast"
- #pragma GCC diagnostic ignored "-Wcast-align"
- #pragma GCC diagnostic ignored "-Wsign-conversion"
- #pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
- #pragma GCC diagnostic ignored "-Wcast-qual"
-#endif
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
-#if defined(__GNUC__)
- #pragma GCC diagnostic pop
-#endif
 
 #include <gtest/gtest.h>
 
