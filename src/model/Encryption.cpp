@@ -217,8 +217,10 @@ int validateRawKey (const juce::String& key)
 {
     // The separator, the marker and the payload's digits are ASCII, and the
     // bytes of any other character in UTF-8 are not: the key's bytes can be
-    // searched directly, without a String made for each step.
-    const std::string_view bytes (key.toRawUTF8(), key.getNumBytesAsUTF8());
+    // searched directly, without a String made for each step. All of them, up
+    // to the terminating zero: the framework's byte count stops early at bytes
+    // that are no UTF-8, where the fields, cut from the text repaired, go on.
+    const std::string_view bytes (key.toRawUTF8());
     const auto tooLong = static_cast<int> (bytes.size()) > Encryption::maxKeyLength && key.length() > Encryption::maxKeyLength;
 
     if (bytes.empty() || tooLong || bytes.back() != '$' || bytes.find (Encryption::PRODUCT_MARKER.toRawUTF8()) == std::string_view::npos)

@@ -163,6 +163,8 @@ public:
 private:
     const char* name;
     std::optional<std::string> previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
 };
 
 class ArdourMuting : public ::testing::Test
@@ -173,6 +175,7 @@ protected:
     void install (ArdourTools::Format pluginFormat)
     {
         format = pluginFormat;
+        vst3Path.reset();
         lv2Path.emplace ("LV2_PATH", home().getChildFile (".lv2").getFullPathName());
         const auto installed = ArdourTools::installPlugin (bundleOf (format), format);
         ASSERT_TRUE (installed.ok) << installed.output;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Encryption;
 using T = Block::Type;
 
@@ -254,4 +256,21 @@ TEST (ShareKey, OverlongKeysAreNotKeys)
     EXPECT_TRUE (EncryptedArrangement (key).invalid);
     EXPECT_EQ (song.decrypt (EncryptedArrangement (key)), 1);
     EXPECT_EQ (song.name, "Demo");
+}
+
+TEST (ShareKey, AKeyIsMeasuredWholeWhateverBytesItHolds)
+{
+    // Bytes that are no UTF-8 (a four-byte lead before bytes that continue
+    // nothing) end the text for the framework's byte count, not for its
+    // character count, nor for the repair the fields are cut from: the key
+    // must be measured and checked whole, or a key of any length passes.
+    const auto valid = demoArrangement().encryptRAW (Arrangement::ownUserName);
+    ASSERT_FALSE (EncryptedArrangement (valid).invalid);
+
+    const auto bytes = valid.toStdString() + "\xf0\xff\xff\xff" + std::string (2100, 'Z') + "$";
+    const auto key = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+    ASSERT_GT (key.length(), Encryption::maxKeyLength);
+
+    EXPECT_EQ (Validation::validateRawKey (key), 1);
+    EXPECT_TRUE (EncryptedArrangement (key).invalid);
 }
