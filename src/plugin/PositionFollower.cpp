@@ -1,5 +1,7 @@
 #include "plugin/PositionFollower.h"
 
+#include "plugin/DawInfo.h"
+
 #include <cmath>
 
 namespace
@@ -12,8 +14,16 @@ bool isUsable (const juce::Optional<double>& value) noexcept
 
 double PositionFollower::quarterNotesNow (double sampleRate) const noexcept
 {
-    // From the anchor each time, so that no rounding adds up over a long song.
-    return anchorQuarterNotes + static_cast<double> (samplesSinceAnchor) / sampleRate * bpm / 60.0;
+    // From the report each time, so that no rounding adds up over a long song.
+    return *last->getPpqPosition() + static_cast<double> (samplesPlayed) / sampleRate * *last->getBpm() / 60.0;
+}
+
+juce::Optional<int64_t> PositionFollower::sampleNow() const noexcept
+{
+    if (const auto time = last->getTimeInSamples())
+        return *time + samplesPlayed;
+
+    return {};
 }
 
 double PositionFollower::quarterNotesOf (const PositionInfo& report, double tempo, double sampleRate) const noexcept
@@ -21,7 +31,7 @@ double PositionFollower::quarterNotesOf (const PositionInfo& report, double temp
     const auto time = report.getTimeInSamples();
 
     if (! time.hasValue())
-        return known ? quarterNotesNow (sampleRate) : 0.0;
+        return last.hasValue() ? quarterNotesNow (sampleRate) : 0.0;
 
     // Exact where one tempo has held since the timeline's start.
     const auto fromTime = static_cast<double> (*time) / sampleRate * tempo / 60.0;
@@ -46,31 +56,28 @@ juce::Optional<PositionFollower::PositionInfo> PositionFollower::follow (const j
     if (report.hasValue())
     {
         const auto tempo = report->getBpm();
-        const auto newBpm = isUsable (tempo) && *tempo > 0.0 ? *tempo : bpm;
+        const auto bpm = isUsable (tempo) && *tempo > 0.0 ? *tempo : last.hasValue() ? *last->getBpm() : DawInfo::defaultBpm;
         const auto time = report->getTimeInSamples();
         double quarterNotes = 0.0;
 
         if (const auto ppq = report->getPpqPosition(); isUsable (ppq))
             quarterNotes = *ppq;
-        else if (known && time.hasValue() && nextSample.hasValue() && *time == *nextSample)
+        else if (last.hasValue() && time.hasValue() && sampleNow() == time)
             quarterNotes = quarterNotesNow (sampleRate);
         else
-            quarterNotes = quarterNotesOf (*report, newBpm, sampleRate);
+            quarterNotes = quarterNotesOf (*report, bpm, sampleRate);
 
-        known = true;
         last = *report;
-        bpm = newBpm;
-        playing = report->getIsPlaying();
-        anchorQuarterNotes = quarterNotes;
-        samplesSinceAnchor = 0;
-        nextSample = time;
+        last->setBpm (bpm);
+        last->setPpqPosition (quarterNotes);
+        samplesPlayed = 0;
     }
-    else if (! known)
+    else if (! last.hasValue())
     {
         return {};
     }
 
-    auto position = last;
+    auto position = *last;
 
     if (! report.hasValue())
     {
@@ -80,22 +87,15 @@ juce::Optional<PositionFollower::PositionInfo> PositionFollower::follow (const j
     }
 
     position.setPpqPosition (quarterNotesNow (sampleRate));
-    position.setBpm (bpm);
-    position.setIsPlaying (playing);
 
-    if (nextSample.hasValue())
+    if (const auto sample = sampleNow())
     {
-        position.setTimeInSamples (*nextSample);
-        position.setTimeInSeconds (static_cast<double> (*nextSample) / sampleRate);
+        position.setTimeInSamples (*sample);
+        position.setTimeInSeconds (static_cast<double> (*sample) / sampleRate);
     }
 
-    if (playing && numSamples > 0)
-    {
-        samplesSinceAnchor += numSamples;
-
-        if (nextSample.hasValue())
-            nextSample = *nextSample + numSamples;
-    }
+    if (last->getIsPlaying() && numSamples > 0)
+        samplesPlayed += numSamples;
 
     return position;
 }

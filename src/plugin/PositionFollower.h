@@ -29,14 +29,13 @@ public:
     juce::Optional<PositionInfo> follow (const juce::Optional<PositionInfo>& report, int numSamples, double sampleRate) noexcept;
 
 private:
+    /** Where the transport stands now, from the last report and the samples played since. */
     double quarterNotesNow (double sampleRate) const noexcept;
+    juce::Optional<int64_t> sampleNow() const noexcept;
+
     double quarterNotesOf (const PositionInfo& report, double bpm, double sampleRate) const noexcept;
 
-    bool known = false;
-    PositionInfo last;            // the last report, for the fields passed on as they were
-    double bpm = 120.0;
-    bool playing = false;
-    double anchorQuarterNotes = 0.0; // where the last report put the transport
-    int64_t samplesSinceAnchor = 0;  // played since then
-    juce::Optional<int64_t> nextSample; // where the host's timeline stands at the next block, if it tells
+    // The last report, completed with where it put the transport and its tempo.
+    juce::Optional<PositionInfo> last;
+    int64_t samplesPlayed = 0; // since then
 };
