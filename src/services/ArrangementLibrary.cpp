@@ -96,10 +96,18 @@ void State::seedWithIncludedArrangements()
 
 void State::refreshArrangements()
 {
-    library.clear();
-
+    // Seeded (and saved at once) outside the store's lock: a save waits for
+    // other processes, and none of this process's threads may wait for it meanwhile.
     if (storage.isEmpty())
         seedWithIncludedArrangements();
+
+    const juce::ScopedLock sl (storage.lock);
+    rebuildLibrary();
+}
+
+void State::rebuildLibrary()
+{
+    library.clear();
 
     // Keys that do not describe a loadable arrangement stay in the store but
     // never reach the list: a rename would otherwise rewrite them as something else.
@@ -265,8 +273,13 @@ void State::saveArrangement (const EncryptedArrangement& e)
     if (e.invalid)
         return;
 
-    storage.addKey (keyWithNameSuffix (e.key, Validation::formatNameForKey (" " + saveMarker)));
-    refreshArrangements();
+    {
+        // The marked key never reaches the file: the save thread, which
+        // another process may read after, waits until the rebuild has named it.
+        const juce::ScopedLock sl (storage.lock);
+        storage.addKey (keyWithNameSuffix (e.key, Validation::formatNameForKey (" " + saveMarker)));
+        rebuildLibrary();
+    }
 
     const auto base = baseName (displayName (e));
     const auto sameBase = std::count_if (library.begin(), library.end(),
@@ -282,9 +295,20 @@ void State::deleteArrangement (const EncryptedArrangement& e)
 {
     const auto name = displayName (e);
 
-    for (const auto& entry : library)
-        if (displayName (entry) == name)
-            storage.removeKey (entry.key);
+    {
+        // Removed and renumbered in one step, as far as the save thread sees.
+        const juce::ScopedLock sl (storage.lock);
+
+        for (const auto& entry : library)
+            if (displayName (entry) == name)
+                storage.removeKey (entry.key);
+
+        if (! storage.isEmpty())
+        {
+            rebuildLibrary();
+            return;
+        }
+    }
 
     refreshArrangements();
 }

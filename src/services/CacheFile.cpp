@@ -37,6 +37,11 @@ CacheFile::~CacheFile()
 
 bool CacheFile::loadInternal()
 {
+    // Held so that the stamp kept is that of what was read: no other process
+    // replaces the file in between.
+    FileSharing::Lock fileLock (file);
+    const auto locked = fileLock.acquire (fileLockTimeoutMs);
+
     const juce::ScopedLock sl (lock);
 
     // What saves killed half-way (by a crash of the host) left beside the file.
@@ -47,6 +52,10 @@ bool CacheFile::loadInternal()
         file.create();
 
     damagedOnLoad = false;
+
+    // Unlocked, the stamp may belong to a later file than the one read: an
+    // empty one makes the next look read the file again.
+    lastSeen = locked ? FileSharing::Stamp::of (file) : FileSharing::Stamp {};
 
     if (readFile)
         return readFile (file);
@@ -115,35 +124,123 @@ bool CacheFile::writeThroughTemporary (const juce::File& target, const std::func
 
 bool CacheFile::save()
 {
-    const juce::ScopedLock sl (lock);
+    return write (true);
+}
+
+bool CacheFile::saveIfChanged()
+{
+    return write (false);
+}
+
+bool CacheFile::write (bool evenIfUnchanged)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! evenIfUnchanged && ! hasUnsavedChanges())
+            return true;
+    }
 
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    if (! file.existsAsFile())
-        file.create();
+    // Taken before lock, never while holding it: a thread of this process
+    // that holds lock while it waits for the file would stop the one holding the file.
+    FileSharing::Lock fileLock (file);
 
-    // A damaged file is never overwritten before its copy is safe.
-    if (! backUpDamagedFile())
+    if (! fileLock.acquire (fileLockTimeoutMs))
         return false;
 
-    if (writeFile)
-        return writeFile (file);
+    bool changedElsewhere = false;
+    bool written = false;
 
-    if (writeStream)
-        return writeThroughTemporary (file, writeStream);
+    {
+        const juce::ScopedLock sl (lock);
 
-    return false;
+        // Another process wrote since: its content is the base of ours.
+        if (FileSharing::Stamp::of (file) != lastSeen)
+        {
+            if (! rebase (changedElsewhere))
+                return false;
+
+            lastSeen = FileSharing::Stamp::of (file);
+        }
+
+        // A damaged file is never overwritten before its copy is safe.
+        if (! backUpDamagedFile())
+            return false;
+
+        if (writeFile)
+            written = writeFile (file);
+        else if (writeStream)
+            written = writeThroughTemporary (file, writeStream);
+
+        if (written)
+        {
+            lastSeen = FileSharing::Stamp::of (file);
+            markSaved();
+        }
+    }
+
+    if (changedElsewhere && onChangedElsewhere)
+        onChangedElsewhere();
+
+    return written;
+}
+
+bool CacheFile::reloadIfChangedOnDisk()
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (FileSharing::Stamp::of (file) == lastSeen)
+            return false;
+    }
+
+    FileSharing::Lock fileLock (file);
+
+    if (! fileLock.acquire (fileLockTimeoutMs))
+        return false;
+
+    bool changed = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        const auto now = FileSharing::Stamp::of (file);
+
+        if (now == lastSeen || ! rebase (changed))
+            return false;
+
+        lastSeen = now;
+    }
+
+    if (changed && onChangedElsewhere)
+        onChangedElsewhere();
+
+    return changed;
+}
+
+void CacheFile::synchronise()
+{
+    saveRequested = false;
+    bool changed = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        changed = hasUnsavedChanges();
+    }
+
+    if (! changed)
+        reloadIfChangedOnDisk();
+    else if (! saveIfChanged())
+        saveRequested = true; // tried again next time round
 }
 
 void CacheFile::run()
 {
     while (! threadShouldExit())
     {
-        if (saveRequested.exchange (false))
-            if (! save())
-                saveRequested = true; // try again next time round
-
+        synchronise();
         wait (saveInterval * 1000);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/FileSharing.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -21,6 +23,16 @@ juce::File getDirectory();
     removes the temporaries such saves left behind. A file that did not read
     back cleanly is copied once to "<name>.bak", the same way, before it is
     first overwritten; while that copy cannot be made, saves fail.
+
+    Several processes share the file (hosts, the standalone app, the two
+    plug-in formats in one host). So a save never writes this process's
+    content whole over the file: under the lock beside the file (see
+    FileSharing) it reads the file as it is now and writes that, with the
+    changes this process made since it last read or wrote it laid over it. A
+    process that changed nothing writes nothing, and one that notices another's
+    write (a slow check of the file's stamp) takes it in, keeping its own
+    unsaved changes. Subclasses say what a change is and how one is laid over
+    the file (hasUnsavedChanges, rebase, markSaved).
 */
 class CacheFile : public juce::Thread
 {
@@ -37,11 +49,29 @@ public:
     /** loadInternal(), and on the first success starts the save thread (if there is an interval). */
     bool load();
 
-    /** Writes the content now, through the hooks. Returns false if nothing could be written. */
+    /** Writes the file now: what it holds on disk, with this process's changes
+        laid over it. Returns false if nothing could be written. */
     bool save();
+
+    /** save(), but only when this process has changed the content since it last
+        read or wrote the file; otherwise writes nothing and returns true. */
+    bool saveIfChanged();
+
+    /** Takes in what another process wrote since this one last read or wrote
+        the file, keeping this process's unsaved changes over it. Cheap when
+        nothing changed (one look at the file's stamp). True if the content changed. */
+    bool reloadIfChangedOnDisk();
+
+    /** What the save thread does each interval: writes this process's changes
+        if it has any, else takes in another process's. */
+    void synchronise();
 
     /** Asks the save thread to write the content within one interval. */
     void requestSave() noexcept { saveRequested = true; }
+
+    /** Called, on the thread that noticed, after another process's write
+        changed the content (outside both locks). */
+    std::function<void()> onChangedElsewhere;
 
     std::function<bool (juce::OutputStream&)> writeStream;
     std::function<bool (juce::InputStream&)> readStream;
@@ -64,10 +94,34 @@ public:
     /** Replaces target by what write puts into a temporary file beside it; false if any step failed. */
     static bool writeThroughTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 
+    /** How long a save or a reload waits for another process to finish with the file. */
+    static constexpr int fileLockTimeoutMs = 1000;
+
+protected:
+    /** Whether the content differs from what the file held when this process
+        last read or wrote it. Called under lock. */
+    virtual bool hasUnsavedChanges() const { return false; }
+
+    /** Reads the file as it is on disk now as the new base and lays the
+        unsaved changes over it; contentChanged tells whether that changed the
+        content. False if the file could not be read. Called under both locks. */
+    virtual bool rebase (bool& contentChanged)
+    {
+        contentChanged = false;
+        return true;
+    }
+
+    /** What was just written is now what the file holds. Called under lock. */
+    virtual void markSaved() {}
+
 private:
     void run() override;
     /** Copies a damaged file to its backup unless one exists; false if that failed. */
     bool backUpDamagedFile();
+    bool write (bool evenIfUnchanged);
+
+    /** The file as this process last read or wrote it (under lock). */
+    FileSharing::Stamp lastSeen;
 
     JUCE_DECLARE_NON_COPYABLE (CacheFile)
 };

@@ -1,5 +1,7 @@
 #include "services/GlobalState.h"
 
+#include "services/Callbacks.h"
+
 #include <cmath>
 
 namespace Global
@@ -29,6 +31,10 @@ State::State()
       storage (cacheFile (Cache::storageExtension)),
       current (Arrangements::getEmptyArrangement (Genre::PopRockDisco))
 {
+    // Another process's writes reach this one's library and editors.
+    settings.onChangedElsewhere = [this] { externalChanges.noteSettingsChanged(); };
+    storage.onChangedElsewhere = [this] { externalChanges.noteStoreChanged(); };
+
     settings.load();
     storage.load();
 
@@ -49,9 +55,35 @@ State::State()
 
 State::~State()
 {
+    // Only what this process changed is written: a process that changed
+    // nothing (a host's plug-in scan) leaves both files as they are, and
+    // what others saved meanwhile stays.
+    storage.stopThread (5000);
     settings.stopAutoSave();
-    settings.save();
-    storage.save();
+    settings.saveIfChanged();
+    storage.saveIfChanged();
+}
+
+void State::takeInExternalChanges()
+{
+    const auto storeChanged = externalChanges.takeStoreChange();
+    const auto settingsChanged = externalChanges.takeSettingsChange();
+
+    if (storeChanged)
+        refreshArrangements();
+
+    // The scale, the block names and the look may have changed with the settings.
+    if (settingsChanged)
+        callbacks.trigger (Callbacks::Global::resize);
+
+    if (storeChanged || settingsChanged)
+        callbacks.trigger (Callbacks::Global::arrangement);
+}
+
+void State::refreshLibraryFromDisk()
+{
+    storage.reloadIfChangedOnDisk();
+    takeInExternalChanges();
 }
 
 double State::getScale() const

@@ -2,6 +2,7 @@
 
 #include "model/Arrangement.h"
 #include "services/CallbackMap.h"
+#include "services/ExternalChanges.h"
 #include "services/NetworkService.h"
 #include "services/SettingsFile.h"
 #include "services/StorageFile.h"
@@ -64,6 +65,12 @@ public:
     void refreshArrangements();
     void processDuplicateArrangementNames();
 
+    /** Takes in what another process saved, renamed or deleted since this one
+        last looked, rebuilding the library (and telling the editors) if that
+        changed anything. Called before the library is shown or searched; the
+        store's thread also looks every second. */
+    void refreshLibraryFromDisk();
+
     /** Stores e as a new library entry and makes it the current arrangement. */
     void saveArrangement (const EncryptedArrangement& e);
 
@@ -84,6 +91,10 @@ public:
 
     //==============================================================================
     Taskel::CallbackMap<void()> callbacks;
+
+    /** Destroyed after both files, whose threads may note a change until they stop. */
+    Cache::ExternalChanges externalChanges { [this] { takeInExternalChanges(); } };
+
     Cache::SettingsFile settings;
 
     const juce::Identifier username { "username" };
@@ -127,6 +138,10 @@ public:
 private:
     void renameLibraryEntry (size_t index, const juce::String& newName);
     void seedWithIncludedArrangements();
+    /** The rebuild of refreshArrangements, without seeding; called under storage.lock. */
+    void rebuildLibrary();
+    /** On the message thread, after another process changed a file. */
+    void takeInExternalChanges();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (State)
 };

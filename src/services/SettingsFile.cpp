@@ -38,6 +38,36 @@ namespace
     }
 } // namespace
 
+bool SettingsFile::parse (const juce::String& fileText, juce::NamedValueSet& values)
+{
+    const auto root = parseFile (fileText);
+
+    if (root == nullptr || ! root->hasTagName (settingsTag))
+        return false;
+
+    juce::NamedValueSet inFile;
+    inFile.setFromXmlAttributes (*root);
+    values.clear();
+
+    // A name given twice (a hand-edited file) keeps the value the program
+    // reads, the first: a save writes each name once.
+    for (const auto& value : inFile)
+    {
+        // A "base64:" attribute the framework could not decode stays text
+        // under that name, and would be written back as the same attribute
+        // as a block of bytes of the shorter name: never a name of ours.
+        if (values.contains (value.name) || value.name.toString().startsWith ("base64:"))
+            continue;
+
+        // An empty block of bytes ("base64:" and no data) is the empty text
+        // it amounts to: the framework compares empty blocks through null pointers.
+        const auto* bytes = value.value.getBinaryData();
+        values.set (value.name, bytes != nullptr && bytes->isEmpty() ? juce::var (juce::String()) : value.value);
+    }
+
+    return true;
+}
+
 SettingsFile::SettingsFile (juce::File fileToUse)
     : CacheFile (std::move (fileToUse), -1)
 {
@@ -47,36 +77,15 @@ SettingsFile::SettingsFile (juce::File fileToUse)
             return false;
 
         const auto text = ForeignText::repaired (source.loadFileAsString()).trim();
-        const auto root = parseFile (text);
 
-        if (root == nullptr || ! root->hasTagName (settingsTag))
+        if (! parse (text, *this))
         {
             // An empty file is simply new; anything else was damaged.
             damagedOnLoad = text.isNotEmpty();
             return false;
         }
 
-        juce::NamedValueSet inFile;
-        inFile.setFromXmlAttributes (*root);
-        juce::NamedValueSet::clear();
-
-        // A name given twice (a hand-edited file) keeps the value the program
-        // reads, the first: a save writes each name once.
-        for (const auto& value : inFile)
-        {
-            // A "base64:" attribute the framework could not decode stays text
-            // under that name, and would be written back as the same attribute
-            // as a block of bytes of the shorter name: never a name of ours.
-            if (contains (value.name) || value.name.toString().startsWith ("base64:"))
-                continue;
-
-            // An empty block of bytes ("base64:" and no data) is the empty text
-            // it amounts to: the framework compares empty blocks through null pointers.
-            const auto* bytes = value.value.getBinaryData();
-            set (value.name, bytes != nullptr && bytes->isEmpty() ? juce::var (juce::String()) : value.value);
-        }
-
-        lastWritten = *this;
+        base = *this;
         return true;
     };
 
@@ -86,18 +95,18 @@ SettingsFile::SettingsFile (juce::File fileToUse)
         const juce::MemoryBlock bytes (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
         const auto encoded = bytes.toBase64Encoding();
 
-        const auto written = writeThroughTemporary (target, [&] (juce::OutputStream& stream)
+        return writeThroughTemporary (target, [&] (juce::OutputStream& stream)
         {
             return stream.writeText (encoded, false, false, nullptr);
         });
-
-        if (written)
-            lastWritten = *this;
-
-        return written;
     };
 
-    CacheFile::clear = [this] { juce::NamedValueSet::clear(); };
+    // The file goes with the values (the caller deletes it): nothing is left to lay changes onto.
+    CacheFile::clear = [this]
+    {
+        juce::NamedValueSet::clear();
+        base.clear();
+    };
 }
 
 SettingsFile::~SettingsFile()
@@ -112,6 +121,46 @@ juce::String SettingsFile::toXmlText() const
     return root.toString();
 }
 
+bool SettingsFile::hasUnsavedChanges() const
+{
+    return static_cast<const juce::NamedValueSet&> (*this) != base;
+}
+
+bool SettingsFile::rebase (bool& contentChanged)
+{
+    contentChanged = false;
+    juce::NamedValueSet onDisk;
+
+    if (file.existsAsFile())
+    {
+        const auto text = ForeignText::repaired (file.loadFileAsString()).trim();
+
+        // What no longer reads as settings has no values to keep; it is rescued before it is replaced.
+        if (! parse (text, onDisk) && text.isNotEmpty())
+            damagedOnLoad = true;
+    }
+
+    auto merged = onDisk;
+
+    for (const auto& value : static_cast<const juce::NamedValueSet&> (*this))
+        if (const auto* before = base.getVarPointer (value.name); before == nullptr || *before != value.value)
+            merged.set (value.name, value.value);
+
+    for (const auto& value : base)
+        if (! contains (value.name))
+            merged.remove (value.name);
+
+    contentChanged = merged != static_cast<const juce::NamedValueSet&> (*this);
+    static_cast<juce::NamedValueSet&> (*this) = std::move (merged);
+    base = std::move (onDisk);
+    return true;
+}
+
+void SettingsFile::markSaved()
+{
+    base = *this;
+}
+
 void SettingsFile::startAutoSave (int intervalMs)
 {
     startTimer (intervalMs);
@@ -122,14 +171,8 @@ void SettingsFile::stopAutoSave()
     stopTimer();
 }
 
-void SettingsFile::saveIfChanged()
-{
-    if (static_cast<const juce::NamedValueSet&> (*this) != lastWritten)
-        save();
-}
-
 void SettingsFile::timerCallback()
 {
-    saveIfChanged();
+    synchronise();
 }
 } // namespace Cache

@@ -11,7 +11,12 @@ namespace Cache
 
     Values change on the message thread only, under lock, so that other
     threads may read them under it. A timer there writes them within about a
-    second of a change, so that a host crash loses nothing.
+    second of a change, so that a host crash loses nothing, and takes in what
+    other processes wrote.
+
+    Files are merged name by name: a save writes the values this process
+    changed (set or removed) since it last read or wrote the file, and the
+    file's own value of every other name.
 */
 class SettingsFile : public CacheFile,
                      public juce::NamedValueSet,
@@ -21,20 +26,27 @@ public:
     explicit SettingsFile (juce::File file);
     ~SettingsFile() override;
 
-    /** Checks for changes every intervalMs on the message thread and saves them. */
+    /** Every intervalMs on the message thread: saves this process's changes, or takes in another's. */
     void startAutoSave (int intervalMs = 1000);
     void stopAutoSave();
-
-    /** Writes the values if they differ from what was last read or written. */
-    void saveIfChanged();
 
     /** The XML text that goes into the file, before base-64 encoding. */
     juce::String toXmlText() const;
 
+    /** The values a settings file's text holds; false, with values untouched,
+        if the text is no settings document. */
+    static bool parse (const juce::String& fileText, juce::NamedValueSet& values);
+
+protected:
+    bool hasUnsavedChanges() const override;
+    bool rebase (bool& contentChanged) override;
+    void markSaved() override;
+
 private:
     void timerCallback() override;
 
-    juce::NamedValueSet lastWritten;
+    /** The values the file held when this process last read or wrote it. */
+    juce::NamedValueSet base;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)
 };

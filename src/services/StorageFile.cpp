@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace Cache
 {
@@ -13,40 +14,10 @@ StorageFile::StorageFile (juce::File fileToUse)
 {
     readStream = [this] (juce::InputStream& stream)
     {
-        keys.clear();
-
-        // Read whole and split here: the stream's own line reader makes a call
-        // (a system call, on a file) per byte. A zero after the end stops the
-        // decoding of a character cut short by it, as one after a line does.
-        juce::MemoryBlock bytes;
-        stream.readIntoMemoryBlock (bytes);
-        const auto size = bytes.getSize();
-        bytes.append ("", 1);
-        const auto* data = static_cast<const char*> (bytes.getData());
-
-        for (size_t start = 0; start < size;)
-        {
-            // Lines end where that reader ended them: at "\n", "\r\n", a lone "\r" or a zero byte.
-            auto end = start;
-
-            while (end < size && data[end] != '\n' && data[end] != '\r' && data[end] != 0)
-                ++end;
-
-            const juce::String read (juce::CharPointer_UTF8 (data + start), juce::CharPointer_UTF8 (data + end));
-            start = end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
-
-            const auto line = ForeignText::repaired (read);
-
-            // A line with malformed UTF-8 is kept repaired; the file as it was is rescued.
-            if (std::strcmp (line.toRawUTF8(), read.toRawUTF8()) != 0)
-                damagedOnLoad = true;
-
-            if (Validation::validateRawKey (line) == 0)
-                keys.push_back (line);
-            else if (line.trim().isNotEmpty())
-                damagedOnLoad = true;
-        }
-
+        bool damaged = false;
+        keys = readKeys (stream, damaged);
+        base = keys;
+        damagedOnLoad = damagedOnLoad || damaged;
         return true;
     };
 
@@ -59,11 +30,101 @@ StorageFile::StorageFile (juce::File fileToUse)
         return true;
     };
 
+    // The file goes with the keys (the caller deletes it): nothing is left to lay changes onto.
     clear = [this]
     {
         const juce::ScopedLock sl (lock);
         keys.clear();
+        base.clear();
     };
+}
+
+std::vector<juce::String> StorageFile::readKeys (juce::InputStream& stream, bool& damaged)
+{
+    std::vector<juce::String> read;
+
+    // Read whole and split here: the stream's own line reader makes a call
+    // (a system call, on a file) per byte. A zero after the end stops the
+    // decoding of a character cut short by it, as one after a line does.
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes);
+    const auto size = bytes.getSize();
+    bytes.append ("", 1);
+    const auto* data = static_cast<const char*> (bytes.getData());
+
+    for (size_t start = 0; start < size;)
+    {
+        // Lines end where that reader ended them: at "\n", "\r\n", a lone "\r" or a zero byte.
+        auto end = start;
+
+        while (end < size && data[end] != '\n' && data[end] != '\r' && data[end] != 0)
+            ++end;
+
+        const juce::String text (juce::CharPointer_UTF8 (data + start), juce::CharPointer_UTF8 (data + end));
+        start = end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
+
+        const auto line = ForeignText::repaired (text);
+
+        // A line with malformed UTF-8 is kept repaired; the file as it was is rescued.
+        if (std::strcmp (line.toRawUTF8(), text.toRawUTF8()) != 0)
+            damaged = true;
+
+        if (Validation::validateRawKey (line) == 0)
+            read.push_back (line);
+        else if (line.trim().isNotEmpty())
+            damaged = true;
+    }
+
+    return read;
+}
+
+bool StorageFile::hasUnsavedChanges() const
+{
+    return keys != base;
+}
+
+bool StorageFile::rebase (bool& contentChanged)
+{
+    contentChanged = false;
+    std::vector<juce::String> onDisk;
+    bool damaged = false;
+
+    if (file.existsAsFile())
+    {
+        juce::FileInputStream stream (file);
+
+        if (! stream.openedOk())
+            return false;
+
+        onDisk = readKeys (stream, damaged);
+    }
+
+    const std::unordered_set<juce::String> before (base.begin(), base.end()), now (keys.begin(), keys.end());
+
+    // The file's keys but those this process removed, then those it added.
+    std::vector<juce::String> merged;
+    merged.reserve (onDisk.size() + keys.size());
+
+    for (const auto& key : onDisk)
+        if (before.count (key) == 0 || now.count (key) != 0)
+            merged.push_back (key);
+
+    std::unordered_set<juce::String> present (merged.begin(), merged.end());
+
+    for (const auto& key : keys)
+        if (before.count (key) == 0 && present.insert (key).second)
+            merged.push_back (key);
+
+    contentChanged = merged != keys;
+    keys = std::move (merged);
+    base = std::move (onDisk);
+    damagedOnLoad = damagedOnLoad || damaged;
+    return true;
+}
+
+void StorageFile::markSaved()
+{
+    base = keys;
 }
 
 StorageFile::~StorageFile()

@@ -12,6 +12,11 @@ namespace Cache
     keys is changed on the message thread and read by the save thread: every
     change goes through the methods below, which hold lock, and save() holds
     it too, so a change never overlaps a write.
+
+    What this process changed is what keys holds and base, the file's keys as
+    last read or written, does not: keys added, keys removed. A save lays
+    those onto the keys the file holds by then, so that another process's
+    saves stay, and its deletions are not undone.
 */
 class StorageFile : public CacheFile
 {
@@ -36,6 +41,18 @@ public:
     bool isEmpty() const;
 
     std::vector<juce::String> keys;
+
+    /** The keys the file held when this process last read or wrote it. */
+    std::vector<juce::String> base;
+
+    /** The keys of the lines of a store's text that are keys, in order;
+        damaged is set when a line had to be dropped or repaired. */
+    static std::vector<juce::String> readKeys (juce::InputStream& stream, bool& damaged);
+
+protected:
+    bool hasUnsavedChanges() const override;
+    bool rebase (bool& contentChanged) override;
+    void markSaved() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (StorageFile)

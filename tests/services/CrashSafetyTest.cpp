@@ -4,7 +4,9 @@
 // each file must read back whole through the real readers, as one round's
 // content, never older than the last round the child reported finished; a
 // damaged file planted before a run must survive whole, in place or in its
-// backup; and what killed saves leave behind must not pile up.
+// backup; and what killed saves leave behind must not pile up. The same
+// holds with two writers at once, each changing only its own content: each
+// one's part of each file is one of its rounds, whatever the other did.
 // VELARIN_CRASH_KILLS sets the number of kills: 1000 by default, some 12 s;
 // 200 in a sanitizer build, whose child takes far longer to start.
 
@@ -16,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_MAC
 
@@ -228,24 +233,27 @@ protected:
         EXPECT_TRUE (bytes == tracked.damage || (hasBackup && backedUp == tracked.damage)) << "the damaged bytes are lost";
     }
 
-    /** The hidden files in the folder, and how many of them are backups' temporaries. */
+    /** The temporaries in the folder, and how many of them are backups'. */
     std::pair<int, int> countLeftovers() const
     {
-        int hidden = 0, backups = 0;
+        int temporaries = 0, backups = 0;
 
         for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
         {
-            if (! file.getFileName().startsWithChar ('.'))
-                continue;
-
-            ++hidden;
-
             for (const auto& tracked : files)
+            {
+                if (FileReplacement::isTemporaryOf (file, tracked.file))
+                    ++temporaries;
+
                 if (FileReplacement::isTemporaryOf (file, tracked.backup()))
+                {
+                    ++temporaries;
                     ++backups;
+                }
+            }
         }
 
-        return { hidden, backups };
+        return { temporaries, backups };
     }
 
     juce::File home, readerFolder, folder;
@@ -334,6 +342,176 @@ TEST_F (CrashSafetyTest, EveryKillLeavesBothFilesWholeAndDamagedOnesRescued)
               << plantings << " starts with damaged files planted" << std::endl;
     RecordProperty ("kills", made);
     RecordProperty ("killsMidWrite", midWrite);
+}
+
+namespace
+{
+/** One of two writers: its tag, its next round, and the rounds its content
+    in each file is from (-1 for none yet). */
+struct Writer
+{
+    juce::String tag;
+    int nextRound = 0;
+    int storeHeld = -1, settingsHeld = -1;
+};
+
+/** A writer's keys in a store (as sorted texts) against those of its rounds. */
+bool storeHoldsRoundOf (const std::vector<juce::String>& keys, const juce::String& tag, int round)
+{
+    juce::StringArray own, expected;
+
+    for (const auto& key : keys)
+        if (SaveLoop::isWrittenBy (key, tag))
+            own.add (key);
+
+    if (round >= 0)
+        for (const auto& key : SaveLoop::storeKeys (round, tag))
+            expected.add (key);
+
+    own.sort (false);
+    expected.sort (false);
+    return own == expected;
+}
+
+/** A writer's settings against those of one of its rounds. */
+bool settingsHoldRoundOf (const juce::NamedValueSet& values, const juce::String& tag, int round)
+{
+    juce::NamedValueSet own;
+
+    for (const auto& value : values)
+        if (value.name.toString().startsWith (tag + "."))
+            own.set (value.name, value.value);
+
+    if (round < 0)
+        return own.isEmpty();
+
+    const auto expected = SaveLoop::settingsValues (round, tag);
+
+    if (own.size() != expected.size())
+        return false;
+
+    for (const auto& value : expected)
+        if (! own.contains (value.name) || own[value.name].toString() != value.value.toString())
+            return false;
+
+    return true;
+}
+} // namespace
+
+TEST_F (CrashSafetyTest, TwoWritersKilledAtRandomKeepEachOnesLastRound)
+{
+    const auto kills = killsToMake();
+    juce::Random random (20261213);
+    std::array<Writer, 2> writers { Writer { "a" }, Writer { "b" } };
+    int made = 0, midWrite = 0, roundsFinished = 0;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (int pair = 0; made < kills && ! HasFailure(); ++pair)
+    {
+        SCOPED_TRACE ("pair " + juce::String (pair));
+
+        std::array<std::unique_ptr<SpawnedChild>, 2> children;
+
+        for (size_t w = 0; w < writers.size(); ++w)
+        {
+            children[w] = std::make_unique<SpawnedChild> (arguments ({ "loop", juce::String (writers[w].nextRound), writers[w].tag }), environment());
+            ASSERT_TRUE (children[w]->started());
+        }
+
+        // Both load, then write at once for a while; each is killed at its own moment.
+        for (auto& child : children)
+            ASSERT_TRUE (child->waitForLine ([] (const juce::String& line) { return line == "loaded"; }, 20000))
+                << child->lines.joinIntoString (" | ");
+
+        const auto first = static_cast<size_t> (random.nextInt (2));
+
+        for (auto w : { first, 1 - first })
+        {
+            std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (20000)));
+            ASSERT_TRUE (children[w]->kill()) << "writer " << writers[w].tag << " ended by itself: "
+                                              << children[w]->lines.joinIntoString (" | ");
+            ++made;
+        }
+
+        // Which rounds of each writer each file may hold now.
+        std::array<std::vector<int>, 2> storeAllowed, settingsAllowed;
+
+        for (size_t w = 0; w < writers.size(); ++w)
+        {
+            auto& writer = writers[w];
+            int lastFinished = -1;
+
+            for (const auto& line : children[w]->lines)
+            {
+                if (line.startsWith ("round "))
+                    lastFinished = line.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+                else
+                    ASSERT_EQ (line, "loaded");
+            }
+
+            const auto finishedAny = lastFinished >= writer.nextRound;
+            const auto inFlight = finishedAny ? lastFinished + 1 : writer.nextRound;
+            roundsFinished += finishedAny ? lastFinished - writer.nextRound + 1 : 0;
+
+            storeAllowed[w] = { finishedAny ? lastFinished : writer.storeHeld, inFlight };
+            settingsAllowed[w] = { finishedAny ? lastFinished : writer.settingsHeld, inFlight };
+            writer.nextRound = inFlight + 1;
+        }
+
+        const auto [leftovers, backupLeftovers] = countLeftovers();
+        EXPECT_LE (leftovers, 2) << "temporaries pile up";
+        EXPECT_EQ (backupLeftovers, 0) << "no file was damaged, so nothing was backed up";
+        midWrite += leftovers;
+
+        // Both files read back whole, and each writer's part of them is one of its rounds.
+        const auto storeCopy = readerFolder.getChildFile (files[0].file.getFileName());
+        const auto settingsCopy = readerFolder.getChildFile (files[1].file.getFileName());
+        ASSERT_TRUE (files[0].file.copyFileTo (storeCopy));
+        ASSERT_TRUE (files[1].file.copyFileTo (settingsCopy));
+
+        Cache::StorageFile store (storeCopy);
+        ASSERT_TRUE (store.loadInternal());
+        EXPECT_FALSE (store.damagedOnLoad);
+
+        Cache::SettingsFile settings (settingsCopy);
+        settings.loadInternal();
+        EXPECT_FALSE (settings.damagedOnLoad);
+
+        const auto keys = store.getKeys();
+        size_t keysOfWriters = 0;
+
+        for (size_t w = 0; w < writers.size(); ++w)
+        {
+            auto& writer = writers[w];
+            SCOPED_TRACE ("writer " + writer.tag);
+
+            const auto& storeRounds = storeAllowed[w];
+            const auto& settingsRounds = settingsAllowed[w];
+            const auto storeRound = std::find_if (storeRounds.begin(), storeRounds.end(),
+                                                  [&] (int round) { return storeHoldsRoundOf (keys, writer.tag, round); });
+            const auto settingsRound = std::find_if (settingsRounds.begin(), settingsRounds.end(),
+                                                     [&] (int round) { return settingsHoldRoundOf (settings, writer.tag, round); });
+
+            ASSERT_NE (storeRound, storeRounds.end()) << "the store holds no round of the writer: " << keys.size() << " keys";
+            ASSERT_NE (settingsRound, settingsRounds.end()) << "the settings hold no round of the writer";
+
+            // The store is written before the settings in each round: it is never the older of the two.
+            EXPECT_GE (*storeRound, *settingsRound);
+            writer.storeHeld = *storeRound;
+            writer.settingsHeld = *settingsRound;
+
+            keysOfWriters += static_cast<size_t> (std::count_if (keys.begin(), keys.end(),
+                                                                 [&] (const auto& key) { return SaveLoop::isWrittenBy (key, writer.tag); }));
+        }
+
+        EXPECT_EQ (keysOfWriters, keys.size()) << "keys of no writer in the store";
+        storeCopy.deleteFile();
+        settingsCopy.deleteFile();
+    }
+
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    std::cout << "[ crash    ] two writers: " << made << " kills in " << seconds << " s, " << roundsFinished
+              << " rounds finished, " << midWrite << " temporaries left by kills" << std::endl;
 }
 
 #endif

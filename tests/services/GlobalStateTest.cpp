@@ -49,6 +49,25 @@ TEST_F (GlobalStateTest, FirstStartCreatesTheFilesAndUsesDefaults)
     EXPECT_EQ (state.editorWidth, 0.0f);
 }
 
+TEST_F (GlobalStateTest, AProcessThatChangesNothingWritesNothing)
+{
+    {
+        Global::State firstStart; // seeds the library and makes the installation's id
+    }
+
+    const auto settingsBefore = FileSharing::Stamp::of (cacheFile (".settings"));
+    const auto storeBefore = FileSharing::Stamp::of (cacheFile (".arrangements"));
+    ASSERT_TRUE (settingsBefore.exists && storeBefore.exists);
+
+    {
+        // A host's plug-in scan: the shared state made and dropped at once.
+        Global::State scan;
+    }
+
+    EXPECT_EQ (FileSharing::Stamp::of (cacheFile (".settings")), settingsBefore);
+    EXPECT_EQ (FileSharing::Stamp::of (cacheFile (".arrangements")), storeBefore);
+}
+
 TEST_F (GlobalStateTest, SettingsSurviveTheNextProcess)
 {
     juce::String id;

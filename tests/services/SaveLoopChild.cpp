@@ -1,10 +1,14 @@
 // Saves the arrangement store and the settings file round after round until
 // it is killed, for CrashSafetyTest. Its HOME is the test's scratch folder.
 //
-//   velarin_save_loop_child where          prints the program's folder
-//   velarin_save_loop_child loop <first>   loads both files, then saves round
-//                                          first, first + 1, ... and prints
-//                                          "loaded", then "round <n>" after each
+//   velarin_save_loop_child where               prints the program's folder
+//   velarin_save_loop_child loop <first> [tag]  loads both files, then saves round
+//                                               first, first + 1, ... and prints
+//                                               "loaded", then "round <n>" after each
+//
+// Without a tag the round's content replaces the whole content; with one, the
+// child is one of several writers and changes only its own keys and settings,
+// as the library and the settings menu do, leaving the others' content alone.
 
 #include "SaveLoopContent.h"
 
@@ -12,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +30,22 @@ void report (const juce::String& line)
     [[maybe_unused]] const auto written = ::write (STDOUT_FILENO, text.data(), text.size());
 }
 
-int saveLoop (int firstRound)
+/** The round's keys in place of whatever this writer stored before (killed
+    mid-round or not), key by key: the other writers' keys stay. */
+void replaceOwnKeys (Cache::StorageFile& store, int round, const juce::String& tag)
+{
+    const juce::ScopedLock sl (store.lock);
+    const auto next = SaveLoop::storeKeys (round, tag);
+
+    for (const auto& key : store.getKeys())
+        if (SaveLoop::isWrittenBy (key, tag) && std::find (next.begin(), next.end(), key) == next.end())
+            store.removeKey (key);
+
+    for (const auto& key : next)
+        store.addKey (key);
+}
+
+int saveLoop (int firstRound, const juce::String& tag)
 {
     const auto folder = Cache::getDirectory();
     const auto parent = ::getppid();
@@ -35,6 +55,10 @@ int saveLoop (int firstRound)
     Cache::StorageFile store (folder.getChildFile (SaveLoop::storeName));
     settings.load();
     store.load();
+
+    // The rounds save both files here, one after the other; the store's own
+    // thread would write its changes in between.
+    store.stopThread (5000);
     report ("loaded");
 
     // A bound, in case the parent dies without killing this process.
@@ -42,9 +66,14 @@ int saveLoop (int firstRound)
 
     for (auto round = firstRound; juce::Time::getMillisecondCounter() < deadline && ::getppid() == parent; ++round)
     {
+        if (tag.isEmpty())
         {
             const juce::ScopedLock sl (store.lock);
             store.keys = SaveLoop::storeKeys (round);
+        }
+        else
+        {
+            replaceOwnKeys (store, round, tag);
         }
 
         if (! store.save())
@@ -55,7 +84,12 @@ int saveLoop (int firstRound)
 
         {
             const juce::ScopedLock sl (settings.lock);
-            static_cast<juce::NamedValueSet&> (settings) = SaveLoop::settingsValues (round);
+
+            if (tag.isEmpty())
+                static_cast<juce::NamedValueSet&> (settings) = SaveLoop::settingsValues (round);
+            else
+                for (const auto& value : SaveLoop::settingsValues (round, tag))
+                    settings.set (value.name, value.value);
         }
 
         if (! settings.save())
@@ -79,9 +113,9 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (argc == 3 && std::strcmp (argv[1], "loop") == 0)
-        return saveLoop (std::stoi (argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp (argv[1], "loop") == 0)
+        return saveLoop (std::stoi (argv[2]), argc == 4 ? juce::String (argv[3]) : juce::String());
 
-    std::fprintf (stderr, "usage: %s where | loop <first round>\n", argv[0]);
+    std::fprintf (stderr, "usage: %s where | loop <first round> [tag]\n", argv[0]);
     return 1;
 }

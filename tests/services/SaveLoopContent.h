@@ -13,17 +13,25 @@ namespace SaveLoop
 inline const char* const storeName = "Velarin.arrangements";
 inline const char* const settingsName = "Velarin.settings";
 
-/** Real share keys of included songs, each carrying the round as its user name. */
-inline std::vector<juce::String> storeKeys (int round)
+/** Real share keys of included songs, each carrying the round (and the
+    writer's tag, when several write at once) as its user name. */
+inline std::vector<juce::String> storeKeys (int round, const juce::String& tag = {})
 {
     const auto& songs = Arrangements::getIncludedArrangements();
     const auto count = 1 + (round * 7) % 19;
     std::vector<juce::String> keys;
 
     for (int i = 0; i < count; ++i)
-        keys.push_back (songs[static_cast<size_t> (round * 5 + i * 11) % songs.size()].encryptRAW ("round" + juce::String (round)));
+        keys.push_back (songs[static_cast<size_t> (round * 5 + i * 11) % songs.size()].encryptRAW (tag + "round" + juce::String (round)));
 
     return keys;
+}
+
+/** Whether a stored key is one the tagged writer wrote in any round. */
+inline bool isWrittenBy (const juce::String& key, const juce::String& tag)
+{
+    auto song = Arrangements::getEmptyArrangement (Genre::PopRockDisco);
+    return song.decrypt (EncryptedArrangement (key)) == 0 && song.userName.startsWith (tag + "round");
 }
 
 /** The store's bytes as StorageFile writes them. */
@@ -37,14 +45,16 @@ inline juce::String storeText (int round)
     return text;
 }
 
-inline juce::NamedValueSet settingsValues (int round)
+/** A round's settings; a tagged writer's names start with its tag and a dot. */
+inline juce::NamedValueSet settingsValues (int round, const juce::String& tag = {})
 {
+    const auto prefix = tag.isEmpty() ? juce::String() : tag + ".";
     juce::NamedValueSet values;
-    values.set ("round", round);
-    values.set ("username", "user" + juce::String (round));
-    values.set ("scale", 1.0 + (round % 5) * 0.25);
-    values.set ("devmode", round % 2 == 0);
-    values.set ("message", juce::String::repeatedString ("m", (round * 37) % 2000));
+    values.set (prefix + "round", round);
+    values.set (prefix + "username", "user" + juce::String (round));
+    values.set (prefix + "scale", 1.0 + (round % 5) * 0.25);
+    values.set (prefix + "devmode", round % 2 == 0);
+    values.set (prefix + "message", juce::String::repeatedString ("m", (round * 37) % 2000));
     return values;
 }
 

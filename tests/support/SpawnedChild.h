@@ -14,25 +14,39 @@
  #include <vector>
 
 /** A program started with exactly the given arguments and environment, its
-    standard output read line by line through a pipe; killed with SIGKILL if
-    it still runs when this object goes. POSIX only. */
+    standard output read line by line through a pipe and its standard input
+    fed through another; killed with SIGKILL if it still runs when this
+    object goes. POSIX only. */
 class SpawnedChild
 {
 public:
     SpawnedChild (const juce::StringArray& arguments, const juce::StringArray& environment)
     {
-        int fds[2];
+        // A child that ended makes a write to its input fail, not end this process.
+        ::signal (SIGPIPE, SIG_IGN);
+
+        int fds[2], input[2];
 
         if (::pipe (fds) != 0)
             return;
 
-        ::fcntl (fds[0], F_SETFD, FD_CLOEXEC);
-        ::fcntl (fds[1], F_SETFD, FD_CLOEXEC);
+        if (::pipe (input) != 0)
+        {
+            ::close (fds[0]);
+            ::close (fds[1]);
+            return;
+        }
+
+        for (auto fd : { fds[0], fds[1], input[0], input[1] })
+            ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+
         readEnd = fds[0];
+        writeEnd = input[1];
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2 (&actions, input[0], STDIN_FILENO);
 
         std::vector<std::string> args, env;
 
@@ -50,14 +64,44 @@ public:
 
         posix_spawn_file_actions_destroy (&actions);
         ::close (fds[1]);
+        ::close (input[0]);
     }
 
     ~SpawnedChild()
     {
         kill();
+        closeInput();
 
         if (readEnd >= 0)
             ::close (readEnd);
+    }
+
+    /** Writes a line to the child's standard input; false if it is closed. */
+    bool send (const juce::String& line)
+    {
+        const auto text = (line + "\n").toStdString();
+        size_t done = 0;
+
+        while (writeEnd >= 0 && done < text.size())
+        {
+            const auto n = ::write (writeEnd, text.data() + done, text.size() - done);
+
+            if (n <= 0)
+                return false;
+
+            done += static_cast<size_t> (n);
+        }
+
+        return done == text.size();
+    }
+
+    /** Ends the child's standard input. */
+    void closeInput()
+    {
+        if (writeEnd >= 0)
+            ::close (writeEnd);
+
+        writeEnd = -1;
     }
 
     bool started() const noexcept { return pid > 0; }
@@ -151,7 +195,7 @@ private:
     }
 
     pid_t pid = -1;
-    int readEnd = -1;
+    int readEnd = -1, writeEnd = -1;
     std::string pending;
 
     JUCE_DECLARE_NON_COPYABLE (SpawnedChild)
