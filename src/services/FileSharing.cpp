@@ -46,7 +46,12 @@ bool Lock::acquire (int timeoutMs)
     if (fd < 0)
     {
         lockFile.getParentDirectory().createDirectory();
-        fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const auto path = lockFile.getFullPathName();
+        fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+
+        // A lock file another user made is locked through a descriptor for reading.
+        if (fd < 0)
+            fd = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
 
         if (fd < 0)
             return false;
