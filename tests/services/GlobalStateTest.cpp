@@ -1,4 +1,5 @@
 #include "services/GlobalState.h"
+#include "services/FileSharing.h"
 
 #include "support/StateFixture.h"
 #include "support/VarText.h"
