@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace Components;
 using Page = Pages::Page;
 using T = Block::Type;
@@ -209,6 +212,107 @@ TEST_F (ImportExportTest, AValidKeyPreviewsWithoutChangingTheSongUntilConfirmed)
     type (importBar().keyField, importedKey());
     click (importBar().confirmButton);
     EXPECT_EQ (song.name, "Imported Song (1)");
+}
+
+namespace
+{
+/** A host's transport standing at one place, playing. */
+class StandingPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit StandingPlayHead (double ppqToReport) : ppq (ppqToReport) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+private:
+    double ppq;
+};
+} // namespace
+
+TEST_F (ImportExportTest, PreviewsLeaveTheSharedSongAndWhatPlaysAlone)
+{
+    // A song of Verses, all muted on this track; no previewed song has a Verse
+    // where the transport stands.
+    auto& state = processor->state;
+    const std::vector<Length> fours (Block::numTypes, Length::Four);
+    state.setArrangement (*Arrangement ("Playing", Genre::PopRockDisco, { T::Verse, T::Verse }, fours).encrypt());
+    global().callbacks.trigger (Callbacks::Global::arrangement);
+    state.local.setMuteMask (T::Verse, { true, 0.0, 4.0, 4.0 });
+
+    auto& song = global().current;
+    const auto countBefore = song.lock.changeCount();
+    const auto keyBefore = song.encryptRAW (Arrangement::ownUserName);
+
+    constexpr int blockSize = 256, settlingBlocks = 16;
+    StandingPlayHead playHead (4.0);   // bar 1
+    processor->setPlayHead (&playHead);
+    processor->setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor->prepareToPlay (48000.0, blockSize);
+
+    std::atomic<bool> stop { false }, heard { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, blockSize);
+
+            processor->processBlock (buffer, midi);
+
+            // Once the gain has ramped down, any sound is the previewed song's.
+            if (blocks.load() >= settlingBlocks && buffer.getMagnitude (0, blockSize) > 0.0f)
+                heard = true;
+
+            ++blocks;
+            std::this_thread::yield();
+        }
+    });
+
+    for (int wait = 0; wait < 500 && blocks.load() < settlingBlocks; ++wait)
+        juce::Thread::sleep (2);
+
+    editor->pages.show (Page::import);
+    const auto blocksBefore = blocks.load();
+    const juce::StringArray keys {
+        Arrangement ("Preview One", Genre::Ambient, { T::Intro, T::Chorus }, fours).encryptRAW ("Bob"),
+        Arrangement ("Preview Two", Genre::PopRockDisco, { T::Chorus, T::Verse, T::Outro }, fours).encryptRAW ("Ann"),
+        Arrangement ("Preview Three", Genre::UserDefined, { T::Bridge }, fours).encryptRAW ("Cy")
+    };
+
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE (key);
+        importBar().keyField.setText (key, true);
+        deliverMessages();
+        EXPECT_TRUE (importWindow().getPreview().isValid());
+
+        // Typed on, character by character: a preview for every keystroke.
+        type (importBar().keyField, "x");
+        type (importBar().keyField, "y");
+    }
+
+    const auto blocksDuringPreviews = blocks.load();
+    stop = true;
+    audio.join();
+    processor->setPlayHead (nullptr);
+
+    EXPECT_GT (blocksDuringPreviews, blocksBefore);
+    EXPECT_FALSE (heard.load());
+    EXPECT_EQ (song.lock.changeCount(), countBefore);
+    EXPECT_EQ (song.encryptRAW (Arrangement::ownUserName), keyBefore);
+    EXPECT_FALSE (song.modified);
+    EXPECT_EQ (global().genre, Genre::PopRockDisco);
 }
 
 TEST_F (ImportExportTest, WhatIsNotAKeyShowsNoPreviewAndConfirmsAsInvalid)
