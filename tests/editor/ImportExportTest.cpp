@@ -25,6 +25,7 @@ namespace juce
 {
 inline void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << r.toString(); }
 inline void PrintTo (const String& s, std::ostream* os) { *os << s.quoted(); }
+inline void PrintTo (const File& f, std::ostream* os) { *os << f.getFullPathName().quoted(); }
 } // namespace juce
 
 namespace
@@ -494,6 +495,106 @@ TEST_F (ImportExportTest, ADraggedPictureIsTheKeyNamedJpegAndGoesAfterFifteenSec
     window.setBounds (window.getBounds().withWidth (window.getArea().getWidth() * 2));
     window.mouseDown (mouseEventAt (window, { 2.0f, 2.0f }, Mouse::left));
     EXPECT_EQ (dragged.size(), 1);
+}
+
+TEST_F (ImportExportTest, TheSaveDialogStartsInAFolderThatExists)
+{
+    editor->pages.show (Page::share);
+    std::vector<juce::File> proposals;
+    exportWindow().chooseImageFile = [&proposals] (const juce::File& proposed, std::function<void (const juce::File&)>)
+    {
+        proposals.push_back (proposed);
+    };
+
+    // A fresh home has none of these, as on many Linux desktops.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto pictures = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    ASSERT_FALSE (desktop.exists() || pictures.exists());
+
+    struct Case
+    {
+        bool desktopExists, picturesExist;
+        juce::File expected;
+    };
+
+    for (const auto& c : { Case { false, false, home }, Case { false, true, pictures },
+                           Case { true, true, desktop }, Case { true, false, desktop } })
+    {
+        SCOPED_TRACE (juce::String ("desktop ") + (c.desktopExists ? "yes" : "no") + ", pictures " + (c.picturesExist ? "yes" : "no"));
+        ASSERT_TRUE (c.desktopExists ? desktop.createDirectory().wasOk() : desktop.deleteRecursively());
+        ASSERT_TRUE (c.picturesExist ? pictures.createDirectory().wasOk() : pictures.deleteRecursively());
+        proposals.clear();
+
+        click (exportBar().saveImageButton);
+
+        ASSERT_EQ (proposals.size(), 1u);
+        EXPECT_EQ (proposals[0].getParentDirectory(), c.expected);
+        EXPECT_EQ (proposals[0].getFileName(), global().toKey() + ".jpg");
+    }
+
+    desktop.deleteRecursively();
+    pictures.deleteRecursively();
+}
+
+TEST_F (ImportExportTest, APictureThatCannotBeWrittenSaysSo)
+{
+    editor->pages.show (Page::share);
+    auto& window = exportWindow();
+    auto& hint = editor->topBar.hint;
+    std::function<void (const juce::File&)> answer;
+    window.chooseImageFile = [&answer] (const juce::File&, std::function<void (const juce::File&)> onChosen) { answer = std::move (onChosen); };
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto taken = home.getChildFile ("Taken.jpg");
+    ASSERT_TRUE (taken.getChildFile ("inside").create().wasOk());
+
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+        juce::String message;   // empty: nothing to say
+    };
+
+    const Case cases[] {
+        { "a folder stands where the file would go", taken, ExportWindow::notWrittenMessage },
+        { "a folder that does not exist", home.getChildFile ("Missing").getChildFile ("song.jpg"), ExportWindow::notWrittenMessage },
+        { "no picture's name", home.getChildFile ("song.png"), ExportWindow::notJpegMessage },
+        { "a cancelled dialog", juce::File(), {} },
+        { "a file that can be written", home.getChildFile ("song.jpg"), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        hint.hide();
+        answer = nullptr;
+        click (exportBar().saveImageButton);
+        ASSERT_TRUE (answer != nullptr);
+
+        answer (c.target);
+
+        EXPECT_EQ (hint.isVisible(), c.message.isNotEmpty());
+        EXPECT_EQ (hint.getText(), c.message);
+    }
+
+    EXPECT_TRUE (taken.getChildFile ("inside").existsAsFile());
+    EXPECT_TRUE (home.getChildFile ("song.jpg").existsAsFile());
+    EXPECT_FALSE (home.getChildFile ("Missing").exists() || home.getChildFile ("song.png").exists());
+
+    // A drag whose file cannot be written into the cache folder starts nothing and says so.
+    juce::Array<juce::File> dragged;
+    window.dragOut = [&dragged] (const juce::File& file) { dragged.add (file); };
+    ASSERT_TRUE (window.dragFile().getChildFile ("inside").create().wasOk());
+    hint.hide();
+
+    window.mouseDown (mouseEventOn (window, Mouse::left));
+
+    EXPECT_TRUE (dragged.isEmpty());
+    EXPECT_EQ (hint.getText(), juce::String (ExportWindow::notWrittenMessage));
+    window.dragFile().deleteRecursively();
+    taken.deleteRecursively();
+    home.getChildFile ("song.jpg").deleteFile();
 }
 
 TEST_F (ImportExportTest, TheSaveDialogsAnswerWritesOnlyJpegPaths)
