@@ -63,7 +63,7 @@ void BlockComponent::receiveUpdate()
 {
     // A component whose block has just left the row keeps what it showed
     // until the row is rebuilt.
-    if (index < 0 || index >= static_cast<int> (state.global->current.blocks.size()))
+    if (index < 0 || index >= static_cast<int> (state.shownSong().blocks.size()))
         return;
 
     info = state.getBlockInfoGUI (index);

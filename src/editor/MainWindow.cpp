@@ -97,12 +97,12 @@ void MainWindow::paintOverChildren (juce::Graphics& g)
 //==============================================================================
 int MainWindow::getNumItems() const
 {
-    return static_cast<int> (state.global->current.blocks.size());
+    return static_cast<int> (state.shownSong().blocks.size());
 }
 
 juce::FlexItem MainWindow::getFlexItem (int index, const juce::FlexItem& base) const
 {
-    const auto& song = state.global->current;
+    const auto& song = state.shownSong();
     auto item = base;
 
     // Blocks are as wide as they are long.
@@ -141,6 +141,11 @@ void MainWindow::moveItem (int from, int to)
 //==============================================================================
 juce::Image MainWindow::getSnapshot()
 {
+    return getSnapshot (state.global->current);
+}
+
+juce::Image MainWindow::getSnapshot (const Arrangement& song)
+{
     const auto liveBounds = getBounds();
     const auto s = static_cast<double> (scale());
     auto& local = state.local;
@@ -154,6 +159,7 @@ juce::Image MainWindow::getSnapshot()
     positionMarker.setVisible (false);
     muteCurtain.setVisible (false);
     local.snapshotting = true;
+    state.pictured = &song;
     local.hovering = true;
     local.theme.applyHue (0.0f);
 
@@ -171,6 +177,7 @@ juce::Image MainWindow::getSnapshot()
     }
 
     local.snapshotting = false;
+    state.pictured = nullptr;
     local.hovering = wasHovering;
     local.theme.applyHue (hue);
     liveView = true;

@@ -46,6 +46,10 @@ public:
         own state is as it was afterwards. */
     juce::Image getSnapshot();
 
+    /** The same picture of song, which need not be the shared one: a song
+        shown only here is never seen by the instances that play. */
+    juce::Image getSnapshot (const Arrangement& song);
+
     /** The import page as it opens: no preview, an empty key field. */
     void prepareImport (ImportBar& bar);
 
@@ -53,7 +57,8 @@ public:
     void prepareExport (ExportBar& bar);
 
     /** Shows the picture of the arrangement that text, as a share key, holds,
-        or nothing when it holds none. The current song is as it was afterwards. */
+        or nothing when it holds none. The key is decoded into a song of the
+        preview's own: the shared song is not touched. */
     void previewImport (const juce::String& text);
 
     /** Makes the import and export bars' fields and buttons act on the two pages. */

@@ -26,15 +26,10 @@ void MainWindow::prepareExport (ExportBar& bar)
 void MainWindow::previewImport (const juce::String& text)
 {
     const EncryptedArrangement key (text);
-    auto& global = state.global.get();
-    auto& song = global.current;
 
-    // The song goes back exactly as it was, with its own user text, its
-    // unsaved-changes flag and its undo history: it is restored directly
-    // rather than loaded, which would start a new history.
-    const EncryptedArrangement kept (song.encryptRAW (Arrangement::ownUserName));
-    const auto keptGenre = global.genre;
-    const auto wasModified = song.modified;
+    // A song of the preview's own: every instance plays the shared one, and a
+    // host may save it, while the picture is taken.
+    Arrangement song (Arrangements::getEmptyArrangement (Genre::PopRockDisco));
 
     if (text.isEmpty() || key.invalid || song.decrypt (key) != 0)
     {
@@ -42,20 +37,12 @@ void MainWindow::previewImport (const juce::String& text)
         return;
     }
 
-    global.genre = song.genre;
-    receiveUpdate();
-
     const auto windowWasVisible = importWindow.isVisible();
     importWindow.setVisible (false);
-    auto picture = getSnapshot();
+    auto picture = getSnapshot (song);
     ArrangementPicture::addTitles (picture, colour (3), song.userName, song.name);
     importWindow.setPreview (picture);
     importWindow.setVisible (windowWasVisible);
-
-    song.decrypt (kept);
-    song.modified = wasModified;
-    global.genre = keptGenre;
-    receiveUpdate();
 }
 
 void MainWindow::connect (ImportBar& importBar, ExportBar& exportBar)

@@ -59,6 +59,7 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
     pages.onShow (Page::import, [this] { mainWindow.prepareImport (topBar.importBar); });
     pages.onShow (Page::share, [this] { mainWindow.prepareExport (topBar.exportBar); });
     mainWindow.connect (topBar.importBar, topBar.exportBar);
+    mainWindow.exportWindow.showHint = [this] (const juce::String& text) { topBar.hint.show (text); };
 
     topBar.homeBar.importButton.onClick = [this] { pages.request (Page::import); };
     topBar.homeBar.shareButton.onClick = [this] { pages.request (Page::share); };

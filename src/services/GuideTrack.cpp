@@ -288,7 +288,11 @@ juce::StringPairArray createCueMetadata (const AudioPlan& plan, const juce::Stri
         // A label finds its cue point by identifier; 0 is avoided as some readers take it for "none".
         const juce::String identifier (i + 1);
         metadata.set ("Cue" + juce::String (i) + "Identifier", identifier);
-        metadata.set ("Cue" + juce::String (i) + "Offset", juce::String (plan.blockStarts[static_cast<size_t> (i)]));
+        // The block's first sample goes into the cue's position as well as its
+        // sample offset: many readers place a cue by its position alone.
+        const juce::String start (plan.blockStarts[static_cast<size_t> (i)]);
+        metadata.set ("Cue" + juce::String (i) + "Order", start);
+        metadata.set ("Cue" + juce::String (i) + "Offset", start);
         metadata.set ("CueLabel" + juce::String (i) + "Identifier", identifier);
         metadata.set ("CueLabel" + juce::String (i) + "Text", cueNames[i]);
     }

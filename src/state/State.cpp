@@ -46,7 +46,7 @@ void State::registerWithGlobalState()
 
 BlockInfo State::getBlockInfoGUI (int index) const
 {
-    const auto& song = global->current;
+    const auto& song = shownSong();
     BlockInfo info;
 
     if (index < 0 || index >= static_cast<int> (song.blocks.size()))
@@ -84,13 +84,13 @@ BlockInfo State::getBlockInfoGUI (int index) const
 
 juce::StringArray State::getBlockNames() const
 {
-    const auto& song = global->current;
+    const auto& song = shownSong();
     return numberedBlockNames (song.blocks, [&] (Block::Type type) { return global->getBlockName (type, song.genre); });
 }
 
 int State::getBlockBegin (int index) const
 {
-    const auto& song = global->current;
+    const auto& song = shownSong();
     return barsBefore (song.blocks, song.lengths, index);
 }
 

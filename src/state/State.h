@@ -36,6 +36,11 @@ public:
     State();
     ~State();
 
+    /** The song the editor draws: the shared one, or while a picture of
+        another is taken (an import's preview), that one, which nothing plays. */
+    const Arrangement& shownSong() const noexcept { return pictured != nullptr ? *pictured : global->current; }
+
+    /** The three below describe shownSong(). */
     BlockInfo getBlockInfoGUI (int index) const;
 
     /** One display name per block; a type that occurs more than once is numbered ("Verse 1", "Verse 2"). */
@@ -112,6 +117,9 @@ public:
     juce::SharedResourcePointer<Global::State> global;
     Local::State local;
     std::function<juce::LookAndFeel*()> lookAndFeelProvider;
+
+    /** Set only for the time a picture of a song of the editor's own is taken. */
+    const Arrangement* pictured = nullptr;
 
 private:
     void registerWithGlobalState();

@@ -263,6 +263,62 @@ TEST_F (HomeBarTest, TheGenresDefaultShowsItsNameWithNoRowSelectedEvenBesideARow
     EXPECT_EQ (box().label.getText(), "Default");
 }
 
+TEST_F (HomeBarTest, TheBoxNamesTheSongThatPlaysWhenItIsNoRow)
+{
+    const std::vector<Length> fours (Block::numTypes, Length::Four);
+    const auto libraryRow = bar->rowName (5);
+
+    struct Case
+    {
+        const char* what;
+        juce::String key;     // what a restored project or an import loads
+        juce::String shown;
+        bool isRow;
+    };
+
+    const Case cases[] {
+        { "a song of no row", Arrangement ("Collaborator Song", Genre::Ambient, { Block::Type::Intro, Block::Type::Outro }, fours).encryptRAW ("Ann"),
+          "Collaborator Song", false },
+        { "another song under a row's name", Arrangement (libraryRow, Genre::JazzBlues, { Block::Type::Air }, fours).encryptRAW ("Ann"),
+          libraryRow, false },
+        { "a row's own song", state->global->library[0].key, Global::State::displayName (state->global->library[0]), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // Another row was picked before.
+        pickRow (5);
+        ASSERT_EQ (box().label.getText(), libraryRow);
+
+        state->global->fromKey (c.key);
+        state->global->callbacks.trigger (Callbacks::Global::arrangement);
+
+        EXPECT_EQ (current().name, c.shown);
+        EXPECT_EQ (box().label.getText(), c.shown);
+
+        if (c.isRow)
+        {
+            ASSERT_GE (box().selectedIndex, 0);
+            EXPECT_EQ (bar->rowName (box().selectedIndex), c.shown);
+            EXPECT_EQ (box().menu.getSelectedRow(), box().selectedIndex);
+        }
+        else
+        {
+            EXPECT_EQ (box().selectedIndex, -1);
+            EXPECT_EQ (box().menu.getSelectedRow(), -1);
+        }
+    }
+
+    // Stepping on from a song that is no row starts at an end of the list.
+    state->global->fromKey (cases[0].key);
+    state->global->callbacks.trigger (Callbacks::Global::arrangement);
+    click (box().nextButton);
+    EXPECT_EQ (current().name, bar->rowName (0));
+    EXPECT_EQ (box().label.getText(), bar->rowName (0));
+}
+
 TEST_F (HomeBarTest, ArrowsStepThroughTheRowsAndWrap)
 {
     const auto last = static_cast<int> (bar->rows.size()) - 1;

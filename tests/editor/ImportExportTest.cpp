@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace Components;
 using Page = Pages::Page;
 using T = Block::Type;
@@ -22,6 +25,7 @@ namespace juce
 {
 inline void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << r.toString(); }
 inline void PrintTo (const String& s, std::ostream* os) { *os << s.quoted(); }
+inline void PrintTo (const File& f, std::ostream* os) { *os << f.getFullPathName().quoted(); }
 } // namespace juce
 
 namespace
@@ -211,6 +215,107 @@ TEST_F (ImportExportTest, AValidKeyPreviewsWithoutChangingTheSongUntilConfirmed)
     EXPECT_EQ (song.name, "Imported Song (1)");
 }
 
+namespace
+{
+/** A host's transport standing at one place, playing. */
+class StandingPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit StandingPlayHead (double ppqToReport) : ppq (ppqToReport) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+private:
+    double ppq;
+};
+} // namespace
+
+TEST_F (ImportExportTest, PreviewsLeaveTheSharedSongAndWhatPlaysAlone)
+{
+    // A song of Verses, all muted on this track; no previewed song has a Verse
+    // where the transport stands.
+    auto& state = processor->state;
+    const std::vector<Length> fours (Block::numTypes, Length::Four);
+    state.setArrangement (*Arrangement ("Playing", Genre::PopRockDisco, { T::Verse, T::Verse }, fours).encrypt());
+    global().callbacks.trigger (Callbacks::Global::arrangement);
+    state.local.setMuteMask (T::Verse, { true, 0.0, 4.0, 4.0 });
+
+    auto& song = global().current;
+    const auto countBefore = song.lock.changeCount();
+    const auto keyBefore = song.encryptRAW (Arrangement::ownUserName);
+
+    constexpr int blockSize = 256, settlingBlocks = 16;
+    StandingPlayHead playHead (4.0);   // bar 1
+    processor->setPlayHead (&playHead);
+    processor->setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor->prepareToPlay (48000.0, blockSize);
+
+    std::atomic<bool> stop { false }, heard { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, blockSize);
+
+            processor->processBlock (buffer, midi);
+
+            // Once the gain has ramped down, any sound is the previewed song's.
+            if (blocks.load() >= settlingBlocks && buffer.getMagnitude (0, blockSize) > 0.0f)
+                heard = true;
+
+            ++blocks;
+            std::this_thread::yield();
+        }
+    });
+
+    for (int wait = 0; wait < 500 && blocks.load() < settlingBlocks; ++wait)
+        juce::Thread::sleep (2);
+
+    editor->pages.show (Page::import);
+    const auto blocksBefore = blocks.load();
+    const juce::StringArray keys {
+        Arrangement ("Preview One", Genre::Ambient, { T::Intro, T::Chorus }, fours).encryptRAW ("Bob"),
+        Arrangement ("Preview Two", Genre::PopRockDisco, { T::Chorus, T::Verse, T::Outro }, fours).encryptRAW ("Ann"),
+        Arrangement ("Preview Three", Genre::UserDefined, { T::Bridge }, fours).encryptRAW ("Cy")
+    };
+
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE (key);
+        importBar().keyField.setText (key, true);
+        deliverMessages();
+        EXPECT_TRUE (importWindow().getPreview().isValid());
+
+        // Typed on, character by character: a preview for every keystroke.
+        type (importBar().keyField, "x");
+        type (importBar().keyField, "y");
+    }
+
+    const auto blocksDuringPreviews = blocks.load();
+    stop = true;
+    audio.join();
+    processor->setPlayHead (nullptr);
+
+    EXPECT_GT (blocksDuringPreviews, blocksBefore);
+    EXPECT_FALSE (heard.load());
+    EXPECT_EQ (song.lock.changeCount(), countBefore);
+    EXPECT_EQ (song.encryptRAW (Arrangement::ownUserName), keyBefore);
+    EXPECT_FALSE (song.modified);
+    EXPECT_EQ (global().genre, Genre::PopRockDisco);
+}
+
 TEST_F (ImportExportTest, WhatIsNotAKeyShowsNoPreviewAndConfirmsAsInvalid)
 {
     const auto before = global().toKey();
@@ -390,6 +495,106 @@ TEST_F (ImportExportTest, ADraggedPictureIsTheKeyNamedJpegAndGoesAfterFifteenSec
     window.setBounds (window.getBounds().withWidth (window.getArea().getWidth() * 2));
     window.mouseDown (mouseEventAt (window, { 2.0f, 2.0f }, Mouse::left));
     EXPECT_EQ (dragged.size(), 1);
+}
+
+TEST_F (ImportExportTest, TheSaveDialogStartsInAFolderThatExists)
+{
+    editor->pages.show (Page::share);
+    std::vector<juce::File> proposals;
+    exportWindow().chooseImageFile = [&proposals] (const juce::File& proposed, std::function<void (const juce::File&)>)
+    {
+        proposals.push_back (proposed);
+    };
+
+    // A fresh home has none of these, as on many Linux desktops.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto pictures = juce::File::getSpecialLocation (juce::File::userPicturesDirectory);
+    ASSERT_FALSE (desktop.exists() || pictures.exists());
+
+    struct Case
+    {
+        bool desktopExists, picturesExist;
+        juce::File expected;
+    };
+
+    for (const auto& c : { Case { false, false, home }, Case { false, true, pictures },
+                           Case { true, true, desktop }, Case { true, false, desktop } })
+    {
+        SCOPED_TRACE (juce::String ("desktop ") + (c.desktopExists ? "yes" : "no") + ", pictures " + (c.picturesExist ? "yes" : "no"));
+        ASSERT_TRUE (c.desktopExists ? desktop.createDirectory().wasOk() : desktop.deleteRecursively());
+        ASSERT_TRUE (c.picturesExist ? pictures.createDirectory().wasOk() : pictures.deleteRecursively());
+        proposals.clear();
+
+        click (exportBar().saveImageButton);
+
+        ASSERT_EQ (proposals.size(), 1u);
+        EXPECT_EQ (proposals[0].getParentDirectory(), c.expected);
+        EXPECT_EQ (proposals[0].getFileName(), global().toKey() + ".jpg");
+    }
+
+    desktop.deleteRecursively();
+    pictures.deleteRecursively();
+}
+
+TEST_F (ImportExportTest, APictureThatCannotBeWrittenSaysSo)
+{
+    editor->pages.show (Page::share);
+    auto& window = exportWindow();
+    auto& hint = editor->topBar.hint;
+    std::function<void (const juce::File&)> answer;
+    window.chooseImageFile = [&answer] (const juce::File&, std::function<void (const juce::File&)> onChosen) { answer = std::move (onChosen); };
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto taken = home.getChildFile ("Taken.jpg");
+    ASSERT_TRUE (taken.getChildFile ("inside").create().wasOk());
+
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+        juce::String message;   // empty: nothing to say
+    };
+
+    const Case cases[] {
+        { "a folder stands where the file would go", taken, ExportWindow::notWrittenMessage },
+        { "a folder that does not exist", home.getChildFile ("Missing").getChildFile ("song.jpg"), ExportWindow::notWrittenMessage },
+        { "no picture's name", home.getChildFile ("song.png"), ExportWindow::notJpegMessage },
+        { "a cancelled dialog", juce::File(), {} },
+        { "a file that can be written", home.getChildFile ("song.jpg"), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        hint.hide();
+        answer = nullptr;
+        click (exportBar().saveImageButton);
+        ASSERT_TRUE (answer != nullptr);
+
+        answer (c.target);
+
+        EXPECT_EQ (hint.isVisible(), c.message.isNotEmpty());
+        EXPECT_EQ (hint.getText(), c.message);
+    }
+
+    EXPECT_TRUE (taken.getChildFile ("inside").existsAsFile());
+    EXPECT_TRUE (home.getChildFile ("song.jpg").existsAsFile());
+    EXPECT_FALSE (home.getChildFile ("Missing").exists() || home.getChildFile ("song.png").exists());
+
+    // A drag whose file cannot be written into the cache folder starts nothing and says so.
+    juce::Array<juce::File> dragged;
+    window.dragOut = [&dragged] (const juce::File& file) { dragged.add (file); };
+    ASSERT_TRUE (window.dragFile().getChildFile ("inside").create().wasOk());
+    hint.hide();
+
+    window.mouseDown (mouseEventOn (window, Mouse::left));
+
+    EXPECT_TRUE (dragged.isEmpty());
+    EXPECT_EQ (hint.getText(), juce::String (ExportWindow::notWrittenMessage));
+    window.dragFile().deleteRecursively();
+    taken.deleteRecursively();
+    home.getChildFile ("song.jpg").deleteFile();
 }
 
 TEST_F (ImportExportTest, TheSaveDialogsAnswerWritesOnlyJpegPaths)

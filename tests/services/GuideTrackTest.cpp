@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 using GuideTrack::Style;
 
@@ -59,6 +60,52 @@ const Note* find (const std::vector<Note>& notes, int number, double start)
             return &note;
 
     return nullptr;
+}
+
+/** One entry of a WAV file's "cue " chunk, as the file holds it. */
+struct CuePoint
+{
+    juce::uint32 name, position, chunk, chunkStart, blockStart, sampleOffset;
+};
+
+/** The cue points of the WAV file's "cue " chunk, read from its bytes; none
+    when the file has no such chunk or is no RIFF WAVE file. */
+std::vector<CuePoint> readCueChunk (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < 12)
+        return {};
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    if (std::string (data, 4) != "RIFF" || std::string (data + 8, 4) != "WAVE")
+        return {};
+
+    const auto word = [data] (size_t at) { return juce::ByteOrder::littleEndianInt (data + at); };
+
+    for (size_t at = 12; at + 8 <= size;)
+    {
+        const auto chunkSize = static_cast<size_t> (word (at + 4));
+        if (std::string (data + at, 4) == "cue " && at + 12 <= size)
+        {
+            std::vector<CuePoint> cues;
+            const auto count = static_cast<size_t> (word (at + 8));
+
+            for (size_t i = 0; i < count && at + 12 + (i + 1) * 24 <= size; ++i)
+            {
+                const auto c = at + 12 + i * 24;
+                cues.push_back ({ word (c), word (c + 4), word (c + 8), word (c + 12), word (c + 16), word (c + 20) });
+            }
+
+            return cues;
+        }
+
+        at += 8 + chunkSize + (chunkSize & 1);   // chunks are padded to even sizes
+    }
+
+    return {};
 }
 
 juce::File freshTarget (const char* name)
@@ -425,6 +472,31 @@ TEST (GuideTrackTest, WavFileReadsBackWithItsCues)
         EXPECT_EQ (meta[cue + "Offset"], offsets[i]);
         EXPECT_EQ (meta[label + "Identifier"], meta[cue + "Identifier"]);
         EXPECT_EQ (meta[label + "Text"], names[i]);
+    }
+}
+
+TEST (GuideTrackTest, EachCuePointHoldsItsBlocksFirstSampleAsPositionAndOffset)
+{
+    // Readers differ in the field they place a cue by: both hold the block's start.
+    const std::vector<Block> blocks { block (Block::Type::Verse, 3, 3), block (Block::Type::Chorus, 7, 0),
+                                      block (Block::Type::Verse, 0, 7), block (Block::Type::Chorus, 2, 2) };
+    const auto lengths = lengthsOf (Length::Two, Length::One);
+    const auto target = freshTarget ("cues.wav");
+    ASSERT_TRUE (GuideTrack::writeWavFile (target, blocks, lengths, Style::audioHalf, 120.0, 8000.0,
+                                           { "Verse 1", "Chorus 1", "Verse 2", "Chorus 2" }));
+
+    const auto cues = readCueChunk (target);
+    const juce::uint32 starts[] { 0, 32000, 48000, 80000 };   // 2 and 1 bars of 16000 samples
+    ASSERT_EQ (cues.size(), std::size (starts));
+
+    for (size_t i = 0; i < cues.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (cues[i].position, starts[i]);
+        EXPECT_EQ (cues[i].sampleOffset, starts[i]);
+        EXPECT_EQ (cues[i].chunk, juce::ByteOrder::littleEndianInt ("data"));
+        EXPECT_EQ (cues[i].chunkStart, 0u);
+        EXPECT_EQ (cues[i].blockStart, 0u);
     }
 }
 

@@ -50,6 +50,18 @@ juce::Image render (const Options& options)
     processor.dawInfo.outputLevel = options.outputLevel;
 
     const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+
+    if (options.importKey.isNotEmpty())
+    {
+        if (auto* velarinEditor = dynamic_cast<VelarinAudioProcessorEditor*> (editor.get()))
+        {
+            // The field tells its listeners by a message, which no loop delivers here.
+            velarinEditor->pages.show (Components::Pages::Page::import);
+            velarinEditor->topBar.importBar.keyField.setText (options.importKey, false);
+            velarinEditor->mainWindow.previewImport (options.importKey);
+        }
+    }
+
     return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 }
 } // namespace EditorSnapshot

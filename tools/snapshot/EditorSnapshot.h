@@ -19,6 +19,7 @@ struct Options
     bool collapsed = false;
     float inputLevel = 0.0f, outputLevel = 0.0f;
     std::vector<Block::Type> mutedTypes; // the instance mutes every block of these types
+    juce::String importKey;      // not empty: the import page, with this text in its field and its preview
 };
 
 /** The block type a command line names: its internal name ("Verse", "PreChorus"),

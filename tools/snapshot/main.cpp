@@ -4,6 +4,7 @@
 //     velarin-snapshot out.png [--scale 1.25] [--key <share key>] [--theme Normal|Modern]
 //                              [--hue 0.25] [--collapsed] [--input 0.8] [--output 0.4]
 //                              [--mute Chorus] ... (a block type, by name or 0-7; repeatable)
+//                              [--import <share key>] (the import page previewing that key)
 //
 // It runs with a HOME of its own, so it never reads or writes the user's
 // settings or arrangements.
@@ -27,7 +28,7 @@ int main (int argc, char* argv[])
     if (args.isEmpty() || args[0].startsWith ("--"))
     {
         std::cerr << "usage: velarin-snapshot out.png [--scale s] [--key k] [--theme Normal|Modern] [--hue h]"
-                     " [--collapsed] [--input level] [--output level] [--mute type]..." << std::endl;
+                     " [--collapsed] [--input level] [--output level] [--mute type]... [--import key]" << std::endl;
         return 2;
     }
 
@@ -45,6 +46,7 @@ int main (int argc, char* argv[])
     options.collapsed = args.contains ("--collapsed");
     options.inputLevel = valueOf ("--input", "0").getFloatValue();
     options.outputLevel = valueOf ("--output", "0").getFloatValue();
+    options.importKey = valueOf ("--import", {});
 
     for (int i = 0; i + 1 < args.size(); ++i)
     {

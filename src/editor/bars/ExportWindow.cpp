@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/bars/ArrangementPicture.h"
+#include "editor/bars/SaveFolder.h"
 #include "services/CacheFile.h"
 
 namespace Components
@@ -12,7 +13,15 @@ ExportWindow::ExportWindow (State& stateToUse)
                {
                    if (juce::DragAndDropContainer::findParentDragContainerFor (this) != nullptr)
                        juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, true, this);
-               })
+               }),
+      chooseImageFile ([this] (const juce::File& proposed, std::function<void (const juce::File&)> onChosen)
+                       {
+                           // Owned by the window, so the dialog closes when the editor does.
+                           chooser = std::make_unique<juce::FileChooser> ("Save Arrangement Image As...", proposed, "*.jpg");
+                           chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                                     | juce::FileBrowserComponent::warnAboutOverwriting,
+                                                 [onChosen = std::move (onChosen)] (const juce::FileChooser& fc) { onChosen (fc.getResult()); });
+                       })
 {
     setupCallbacks();
 }
@@ -47,21 +56,41 @@ bool ExportWindow::exportImage (juce::File& file)
 
 void ExportWindow::saveImageToFile()
 {
-    const auto proposed = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
-                              .getChildFile (getKey())
-                              .withFileExtension ("jpg");
+    if (! chooseImageFile)
+        return;
 
-    chooser = std::make_unique<juce::FileChooser> ("Save Arrangement Image As...", proposed, "*.jpg");
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this] (const juce::FileChooser& fc) { imageFileChosen (fc.getResult()); });
+    const auto proposed = saveFolder().getChildFile (getKey()).withFileExtension ("jpg");
+
+    chooseImageFile (proposed, [safe = juce::Component::SafePointer<ExportWindow> (this)] (const juce::File& chosen)
+    {
+        if (safe != nullptr)
+            safe->imageFileChosen (chosen);
+    });
+}
+
+juce::File ExportWindow::saveFolder()
+{
+    return firstExistingSaveFolder ({ juce::File::userDesktopDirectory, juce::File::userPicturesDirectory });
 }
 
 void ExportWindow::imageFileChosen (juce::File file)
 {
     // A cancelled dialog answers with no file at all.
-    if (file.getFullPathName().endsWith (".jpg") && exportImage (file))
+    if (file == juce::File())
+        return;
+
+    if (! file.getFullPathName().endsWith (".jpg"))
+        hint (notJpegMessage);
+    else if (! exportImage (file))
+        hint (notWrittenMessage);
+    else
         lastSaved = file;
+}
+
+void ExportWindow::hint (const juce::String& text)
+{
+    if (showHint)
+        showHint (text);
 }
 
 juce::PopupMenu ExportWindow::createPictureMenu()
@@ -108,7 +137,10 @@ void ExportWindow::mouseDown (const juce::MouseEvent& e)
     clearImageCache();
     auto file = dragFile();
 
-    if (exportImage (file) && dragOut)
+    // A drag of a missing or partial file would leave the receiver with nothing, silently.
+    if (! exportImage (file))
+        hint (notWrittenMessage);
+    else if (dragOut)
         dragOut (file);
 }
 

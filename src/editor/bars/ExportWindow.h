@@ -33,10 +33,15 @@ public:
     /** Writes the picture to file as a JPEG, replacing it only when complete. */
     bool exportImage (juce::File& file);
 
-    /** Asks asynchronously where to save the picture, proposing "<key>.jpg" on the desktop. */
+    /** Asks where to save the picture, proposing "<key>.jpg" in saveFolder(). */
     void saveImageToFile();
 
-    /** What the save dialog does with its answer: a path ending in ".jpg" gets the picture. */
+    /** Where the save dialog starts: the desktop, else the pictures folder, else home. */
+    static juce::File saveFolder();
+
+    /** What the save dialog does with its answer: a path ending in ".jpg" gets
+        the picture; any other path, or a write that fails, is told in a hint.
+        No file at all (a cancelled dialog) does nothing. */
     void imageFileChosen (juce::File file);
 
     /** Deletes every ".jpg" file of the cache folder. */
@@ -60,6 +65,8 @@ public:
 
     static constexpr int cleanUpDelayMs = 15000;
     static constexpr const char* dragCaption = " Drag and drop Arrangement as an Image!";
+    static constexpr const char* notWrittenMessage = "The picture could not be written";
+    static constexpr const char* notJpegMessage = "Pictures are saved as .jpg files only";
 
     std::function<juce::String()> getKey = [] { return juce::String(); };
     juce::Image snapshot;
@@ -71,7 +78,17 @@ public:
     /** Shows a file in the system's file browser. */
     std::function<void (const juce::File& file)> revealFile = [] (const juce::File& file) { file.revealToUser(); };
 
+    /** Asks the user for the file to save the picture to, starting from
+        proposed; calls back with the chosen file, or an empty one when the
+        user cancelled. The default is an asynchronous save dialog. */
+    std::function<void (const juce::File& proposed, std::function<void (const juce::File&)> onChosen)> chooseImageFile;
+
+    /** Shows a short notice to the user; the editor connects its hint. */
+    std::function<void (const juce::String&)> showHint;
+
 private:
+    void hint (const juce::String& text);
+
     juce::Image picture;
     juce::Rectangle<int> area;
     std::unique_ptr<juce::FileChooser> chooser;

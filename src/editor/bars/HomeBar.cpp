@@ -207,6 +207,31 @@ bool HomeBar::currentIsLibraryRow() const
         && key != Arrangements::getEmptyArrangement (genre).encryptRAW (Arrangement::ownUserName);
 }
 
+int HomeBar::findCurrentRow() const
+{
+    const auto& current = state.global->current;
+
+    if (! currentIsLibraryRow())
+        return -1;
+
+    // A row of the same name may hold another song (a collaborator's project,
+    // an import): only the song itself, whoever's key it came from, is the row.
+    const auto song = current.encryptRAW ({});
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (Global::State::displayName (rows[i]) != current.name)
+            continue;
+
+        Arrangement stored (current);
+
+        if (stored.decrypt (rows[i]) == 0 && stored.encryptRAW ({}) == song)
+            return static_cast<int> (i);
+    }
+
+    return -1;
+}
+
 void HomeBar::receiveUpdate()
 {
     auto& global = state.global.get();
@@ -226,27 +251,15 @@ void HomeBar::receiveUpdate()
 
     std::stable_sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return a.length < b.length; });
 
+    // The box names the song that plays: its row, or the song's own name when
+    // it is none (the row selected before would name another song).
     auto& box = arrangementBox;
+    box.selectedIndex = findCurrentRow();
 
-    if (! currentIsLibraryRow())
+    if (box.selectedIndex < 0)
     {
-        box.selectedIndex = -1;
         box.menu.deselectAllRows();
         box.label.setText (global.current.name, juce::dontSendNotification);
-    }
-    else
-    {
-        const auto& name = global.current.name;
-
-        for (size_t i = 0; i < rows.size(); ++i)
-        {
-            if (Global::State::displayName (rows[i]) == name)
-            {
-                box.selectedIndex = static_cast<int> (i);
-                box.refresh();
-                break;
-            }
-        }
     }
 
     genreBox.refresh();

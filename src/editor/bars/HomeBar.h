@@ -29,7 +29,8 @@ public:
     void setupCallbacks() override;
 
     /** Rebuilds the rows from the library, in length order, and selects the
-        current arrangement's row when it is one. */
+        current arrangement's row when it is one; else the box shows the
+        current arrangement's own name with no row selected. */
     void receiveUpdate();
 
     /** The rows ranked for a search text: by name when it is empty, else by
@@ -138,6 +139,10 @@ private:
     /** The current arrangement is shown as a row of the library: it is
         unchanged and is not the genre's default or empty arrangement. */
     bool currentIsLibraryRow() const;
+
+    /** The row that holds the current arrangement: same name, same song; -1
+        when it is no row (or not shown as one). */
+    int findCurrentRow() const;
 
     /** The current arrangement's share key, with its own user text. */
     EncryptedArrangement currentKey() const;

@@ -4,6 +4,8 @@
 
 #include "editor/bars/HomeBar.h"
 
+#include "editor/bars/SaveFolder.h"
+
 #include "services/GuideTrack.h"
 
 namespace Components
@@ -105,11 +107,7 @@ void HomeBar::saveGuideTrack()
     if (! currentGuideStyle (state.global.get(), style))
         return;
 
-    auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-
-    if (! folder.isDirectory())
-        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-
+    const auto folder = firstExistingSaveFolder ({ juce::File::userMusicDirectory });
     const auto proposed = folder.getChildFile (GuideTrack::fileName (juce::Time::getCurrentTime()) + GuideTrack::extensionOf (style));
 
     chooseGuideFile (proposed, [safe = juce::Component::SafePointer<HomeBar> (this), style] (const juce::File& chosen)
