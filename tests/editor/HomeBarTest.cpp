@@ -345,6 +345,34 @@ TEST_F (HomeBarTest, ArrowsStepThroughTheRowsAndWrap)
     }
 }
 
+TEST_F (HomeBarTest, TheListAndTheArrowsShowWhatAnotherProgramSavedAtOnce)
+{
+    auto& storage = state->global->storage;
+    const auto other = [&] (const juce::String& name)
+    {
+        Arrangement song (state->global->current);
+        song.name = name;
+
+        // Another program's store on the same file: a host beside the app, or the other plug-in format.
+        Cache::StorageFile elsewhere (storage.file);
+        elsewhere.loadInternal();
+        elsewhere.addKey (song.encryptRAW (Arrangement::ownUserName));
+        ASSERT_TRUE (elsewhere.saveIfChanged());
+    };
+
+    // No message runs in between: only a look at the file before the list shows finds it.
+    other ("Saved Elsewhere");
+    box().open();
+    EXPECT_TRUE (rowNames().contains ("Saved Elsewhere"));
+    EXPECT_TRUE (libraryNames().contains ("Saved Elsewhere"));
+    box().close();
+
+    other ("Stepped Onto");
+    box().selectedIndex = -1;
+    click (box().nextButton);
+    EXPECT_TRUE (rowNames().contains ("Stepped Onto"));
+}
+
 TEST_F (HomeBarTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost)
 {
     struct Case

@@ -39,7 +39,13 @@ HomeBar::HomeBar (State& stateToUse, ConfirmationWindow& confirmationWindowToUse
     auto& box = arrangementBox;
     box.typeToSearch = true;
     box.maxRows = 25;
-    box.onOpen = [this] { genreBox.close(); }; // closing runs the genre box's onClose
+    box.onOpen = [this]
+    {
+        genreBox.close(); // closing runs the genre box's onClose
+
+        // What another program saved, renamed or deleted since is listed too.
+        state.global->refreshLibraryFromDisk();
+    };
     box.onClose = [this] { receiveUpdate(); };
     box.onTextChanged = [this] (const juce::String& text) { search (text); };
     box.onEditorShow = [this]
@@ -359,6 +365,8 @@ void HomeBar::step (bool forward)
         });
         return;
     }
+
+    state.global->refreshLibraryFromDisk();
 
     auto& box = arrangementBox;
     const auto n = static_cast<int> (rows.size());
