@@ -8,6 +8,7 @@
 //   delete|NAME        the entry NAME deleted ("Delete")                -> "deleted NAME" or "missing NAME"
 //   list               the library as it is shown (looked up on disk first) -> "list|NAME|NAME|..."
 //   wait|NAME          waits, without asking, until NAME is in the library -> "seen NAME" or "missing NAME"
+//   gone|NAME          waits, without asking, until NAME is not            -> "gone NAME" or "still NAME"
 //   quit               the shared state ends as when the last instance goes -> "bye"
 
 #include "services/GlobalState.h"
@@ -133,13 +134,20 @@ juce::String run (std::unique_ptr<Global::State>& state, const juce::StringArray
         return listOf (*state);
     }
 
-    if (verb == "wait")
+    if (verb == "wait" || verb == "gone")
     {
-        // Only the save thread and the message loop bring it: nothing asks.
-        for (int i = 0; i < 1000 && findEntry (*state, command[1]) == nullptr; ++i)
+        // Only the save threads and the message loop bring the change: nothing asks.
+        const auto wanted = verb == "wait";
+
+        for (int i = 0; i < 1000 && (findEntry (*state, command[1]) != nullptr) != wanted; ++i)
             pump (10);
 
-        return (findEntry (*state, command[1]) != nullptr ? "seen " : "missing ") + command[1];
+        const auto present = findEntry (*state, command[1]) != nullptr;
+
+        if (wanted)
+            return (present ? "seen " : "missing ") + command[1];
+
+        return (present ? "still " : "gone ") + command[1];
     }
 
     if (verb == "quit")

@@ -152,7 +152,7 @@ TEST_F (LibrarySharingTest, TwoProcessesSavingRenamingAndDeletingInRoundsKeepEve
     };
 
     // Each one's plain saves, oldest first: what is renamed or deleted later.
-    juce::StringArray plainOfA, plainOfB;
+    juce::StringArray plainOfA, plainOfB, deleted; // deleted: also the names renamed away
 
     const auto deleteTheirs = [&] (Process& p, juce::StringArray& theirs)
     {
@@ -164,6 +164,7 @@ TEST_F (LibrarySharingTest, TwoProcessesSavingRenamingAndDeletingInRoundsKeepEve
         EXPECT_EQ (p.ask ("wait|" + name), "seen " + name);
         EXPECT_EQ (p.ask ("delete|" + name), "deleted " + name);
         expected.erase (name);
+        deleted.add (name);
         ++deletions;
     };
 
@@ -181,6 +182,7 @@ TEST_F (LibrarySharingTest, TwoProcessesSavingRenamingAndDeletingInRoundsKeepEve
         {
             const auto old = plainOfA[0], renamed = old + " renamed";
             plainOfA.remove (0);
+            deleted.add (old);
             EXPECT_EQ (a->ask ("rename|" + old + "|" + renamed), "renamed " + renamed);
             expected.erase (old);
             ++expected[renamed];
@@ -194,10 +196,16 @@ TEST_F (LibrarySharingTest, TwoProcessesSavingRenamingAndDeletingInRoundsKeepEve
             deleteTheirs (*a, plainOfB);
     }
 
-    // Each library shows the other's last save without a restart, and what the other deleted is gone.
-    const auto lastOfA = "A " + juce::String (rounds), lastOfB = "B " + juce::String (rounds);
-    EXPECT_EQ (a->ask ("wait|" + lastOfB), "seen " + lastOfB);
-    EXPECT_EQ (b->ask ("wait|" + lastOfA), "seen " + lastOfA);
+    // Each library comes to show the other's saves and renames without a
+    // restart, and loses what either deleted or renamed away.
+    for (auto* process : { a.get(), b.get() })
+    {
+        for (const auto& [name, count] : expected)
+            EXPECT_EQ (process->ask ("wait|" + name), "seen " + name);
+
+        for (const auto& name : deleted)
+            EXPECT_EQ (process->ask ("gone|" + name), "gone " + name);
+    }
 
     for (auto* process : { a.get(), b.get() })
     {
