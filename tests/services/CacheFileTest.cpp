@@ -1,3 +1,5 @@
+#include "CacheFolderFixture.h"
+
 #include "services/SettingsFile.h"
 #include "services/StorageFile.h"
 
@@ -8,26 +10,9 @@
 
 namespace
 {
-class CacheFileTest : public ::testing::Test
+class CacheFileTest : public CacheFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                     .getNonexistentChildFile ("velarin-cache", "");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File storePath() const    { return folder.getChildFile ("Velarin.arrangements"); }
-    juce::File settingsPath() const { return folder.getChildFile ("Velarin.settings"); }
-
-    static juce::String key (const juce::String& name)
-    {
-        return Arrangements::getEmptyArrangement (Genre::Ambient).encryptRAW ("").replace ("Empty", name);
-    }
-
     // Pumps the message loop until done() holds, for at most ten seconds.
     template <typename Condition>
     static bool eventually (Condition done)
@@ -37,8 +22,6 @@ protected:
 
         return done();
     }
-
-    juce::File folder;
 };
 } // namespace
 

@@ -4,11 +4,11 @@
 // is by then, a writer that changed nothing writes nothing, and a writer
 // takes in the others' saves without losing its own unsaved changes.
 
+#include "CacheFolderFixture.h"
+
 #include "services/FileSharing.h"
 #include "services/SettingsFile.h"
 #include "services/StorageFile.h"
-
-#include "model/Arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +16,9 @@
 
 namespace
 {
-class FileSharingTest : public ::testing::Test
+class FileSharingTest : public CacheFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("velarin-sharing", "");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File storePath() const    { return folder.getChildFile ("Velarin.arrangements"); }
-    juce::File settingsPath() const { return folder.getChildFile ("Velarin.settings"); }
-
-    static juce::String key (const juce::String& name)
-    {
-        return Arrangements::getEmptyArrangement (Genre::Ambient).encryptRAW ("").replace ("Empty", name);
-    }
-
     static std::vector<juce::String> keys (std::initializer_list<const char*> names)
     {
         std::vector<juce::String> result;
@@ -67,8 +51,6 @@ protected:
         settings->loadInternal();
         return settings;
     }
-
-    juce::File folder;
 };
 } // namespace
 
