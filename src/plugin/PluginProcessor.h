@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
 
     State state;
     DawInfo dawInfo;
+    // Per-sample meter coefficients; prepareToPlay writes them under
+    // state.processingLock, which the block function holds while it reads them.
     float meterRelease = 0.0f;
     float meterAttack = 0.0f;
     /** The gain of every channel: they all follow the same mutes from the same start. */
@@ -110,6 +113,10 @@ private:
     /** Gives the ramp a new length; a ramp under way goes on from where it is. */
     void retimeRamp (int length) noexcept;
 
+    /** A block that cannot be processed keeps the gain the last one ended
+        with; channels beyond the inputs come out silent. */
+    void holdLastGain (juce::AudioBuffer<float>& buffer) const noexcept;
+
     /** A positive, finite sample rate. */
     static bool isUsableRate (double sampleRate) noexcept;
 
@@ -132,6 +139,9 @@ private:
     int meterPowersBlockSize = -1;
     bool metersWereMeasured = false;
     float releasePower = 1.0f, attackPower = 1.0f;
+    // The gain the last processed block ended with, for a block that finds
+    // state.processingLock held: it may not wait, so it reads this instead.
+    std::atomic<float> lastGain { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelarinAudioProcessor)
 };

@@ -261,3 +261,40 @@ TEST_F (ProcessorFixture, AHostMaySaveOnAThreadOfItsOwnWhileTheSongIsEdited)
     EXPECT_EQ (badKeys, 0);
     EXPECT_EQ (mixedThemes, 0);
 }
+
+TEST_F (ProcessorFixture, AHostMayPrepareAgainWhileAnotherThreadProcesses)
+{
+    // Some hosts prepare again (another sample rate) while a block is under
+    // way on their audio thread. Everything prepareToPlay rebuilds that the
+    // block function reads, the meters' coefficients among it, is rebuilt
+    // under the lock the block function holds (ThreadSanitizer sees it if not),
+    // and every block comes out as its input times a gain in [0, 1].
+    processor->meterViewers = 1;
+    std::atomic<bool> stop { false };
+    AudioReport report;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            fillWithOnes (buffer);
+            ++report.handedOver;
+            processor->processBlock (buffer, midi);
+            check (buffer, report);
+        }
+    });
+
+    for (int round = 0; round < 400 || report.checked < 50; ++round)
+        processor->prepareToPlay (round % 2 == 0 ? 44100.0 : 96000.0, 256);
+
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (report.checked.load(), report.handedOver.load());
+    EXPECT_EQ (report.outsideEnvelope.load(), 0) << "e.g. " << report.worstSample.load();
+    EXPECT_EQ (report.channelsApart.load(), 0);
+    EXPECT_TRUE (std::isfinite (processor->dawInfo.inputLevel.load()));
+}
