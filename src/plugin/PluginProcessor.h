@@ -56,14 +56,6 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** True while a project chunk a host handed over on a thread of its own
-        waits to be applied on the message thread. */
-    bool hasPendingState() const;
-
-    /** How long a host's own thread waits for its restore to be applied on the
-        message thread before it goes on (the chunk is applied later all the same). */
-    int restoreWaitMs = 5000;
-
     /** How many open views show the level meters. The meters are measured
         only while there is one: their only readers are the editors. */
     std::atomic<int> meterViewers { 0 };
@@ -120,14 +112,12 @@ private:
     /** A positive, finite sample rate. */
     static bool isUsableRate (double sampleRate) noexcept;
 
+    /** Tells the editors of a restore made on a thread other than the message thread. */
     void handleAsyncUpdate() override;
-    void applyState (const void* data, int sizeInBytes);
 
     EditorFactory editorFactory;
-    juce::CriticalSection pendingStateLock;
-    juce::MemoryBlock pendingState;
-    bool statePending = false;
-    juce::WaitableEvent pendingStateApplied;
+    // A restore elsewhere applied the song-wide part, which the editors are yet to hear of.
+    std::atomic<bool> songWideRestoreToTell { false };
     ProcessorData snapshot;
     // LV2 hosts report the transport only when it changes; this follows it between reports.
     PositionFollower positionFollower;
