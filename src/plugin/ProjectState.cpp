@@ -15,7 +15,7 @@ namespace
 {
     const juce::Identifier rootTag ("VelarinState"), globalTag ("Global"), localTag ("Local"),
         keyId ("key"), sendMidiId ("sendMidi"), singleNoteId ("singleNote"), posOffsetId ("posOffset"),
-        widthId ("width"), themeTag ("theme");
+        widthId ("width"), modifiedId ("modified"), themeTag ("theme");
 
     constexpr juce::uint32 chunkMagic = 0x21324356; // "VC2!"
     constexpr int headerSize = 8;
@@ -90,8 +90,13 @@ namespace
     {
         auto& shared = state.global.get();
 
-        if (global.hasProperty (keyId))
-            shared.fromKey (global[keyId].toString());
+        // Decoding replaces the song and clears its flag of unsaved changes:
+        // the flag the project was saved with comes back after it.
+        if (global.hasProperty (keyId) && shared.fromKey (global[keyId].toString()))
+        {
+            const SpinLock::ScopedLockType sl (shared.current.lock);
+            shared.current.modified = global.getProperty (modifiedId, false);
+        }
 
         if (const auto theme = global.getChildWithName (themeTag); theme.isValid())
             state.applyTheme (*themeFromTree (theme));
@@ -111,10 +116,16 @@ juce::ValueTree createTree (const State& state)
     // A host may save on a thread of its own: the arrangement is read under
     // its lock (in toKey), the theme under the lock its writers hold.
     juce::ValueTree theme;
+    bool modified = false;
 
     {
         const juce::ScopedLock sl (shared.instancesLock);
         theme = themeToTree (shared.theme);
+    }
+
+    {
+        const SpinLock::ScopedReadLockType sl (shared.current.lock);
+        modified = shared.current.modified;
     }
 
     juce::ValueTree global (globalTag);
@@ -124,6 +135,7 @@ juce::ValueTree createTree (const State& state)
     global.setProperty (singleNoteId, shared.singleNote.load(), nullptr);
     global.setProperty (posOffsetId, shared.posOffset.load(), nullptr);
     global.setProperty (widthId, static_cast<double> (shared.editorWidth.load()), nullptr);
+    global.setProperty (modifiedId, modified, nullptr);
 
     juce::ValueTree root (rootTag);
     root.appendChild (global, nullptr);

@@ -138,10 +138,6 @@ void State::renameBlockType (Block::Type type, const juce::String& name)
     edit ("Rename", [&]
     {
         auto& shared = *global;
-
-        if (shared.current.genre != Genre::UserDefined)
-            shared.current.modified = true;
-
         shared.current.setGenre (Genre::UserDefined);
         shared.genre = Genre::UserDefined;
         shared.setUserDefinedBlockName (type, name.trim());
@@ -153,10 +149,6 @@ void State::setGenre (Genre newGenre)
     edit ("Change Genre", [&]
     {
         auto& shared = *global;
-
-        if (shared.current.genre != newGenre)
-            shared.current.modified = true;
-
         shared.genre = newGenre;
         shared.current.setGenre (newGenre);
     });

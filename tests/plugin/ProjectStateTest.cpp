@@ -83,6 +83,7 @@ TEST_F (ProjectStateTest, ChunkLayout)
     const auto* global = root->getChildElement (0);
     EXPECT_EQ (global->getAttributeName (0), "key");
     EXPECT_EQ (global->getAttributeName (4), "width");
+    EXPECT_EQ (global->getAttributeName (5), "modified");
     EXPECT_EQ (global->getChildByName ("theme")->getNumChildElements(), 31);
 }
 
@@ -462,6 +463,7 @@ TEST_F (ProjectOpeningTest, AllInstancesFirstThenTheirChunksGiveTheProjectsSong)
     EXPECT_EQ (global.genre, Genre::JazzBlues);
     EXPECT_EQ (global.posOffset.load(), 2.0);
     EXPECT_EQ (global.theme.colours[3].colour, savedTheme.colours[3].baseColour);
+    EXPECT_TRUE (global.current.modified);
 
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (instance (i).state.local.getMuteMask (T::Intro).muted, i % 2 == 0) << i;
@@ -536,6 +538,45 @@ TEST_F (ProjectOpeningTest, ASongEditedOrLoadedInTheSessionIsNeverReplaced)
         EXPECT_EQ (instance (2).state.local.getMuteMask (T::Intro).muted, true); // each instance's own part all the same
 
         others.clear();
+    }
+}
+
+TEST_F (ProjectStateTest, UnsavedChangesOfTheSongSurviveAReopenedProject)
+{
+    // The flag comes back as it was saved; a chunk of a version that did not
+    // save it reads as unmodified.
+    struct Case { const char* what; bool edit; bool dropAttribute; bool expected; };
+
+    const Case cases[] = {
+        { "edited", true, false, true },
+        { "as loaded", false, false, false },
+        { "edited, saved without the flag", true, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        customise();
+
+        if (c.edit)
+            processor->state.insertBlock (T::Air, 1);
+
+        auto tree = ProjectState::createTree (processor->state);
+        EXPECT_EQ (static_cast<bool> (tree.getChildWithName ("Global")["modified"]), c.edit);
+
+        if (c.dropAttribute)
+            tree.getChildWithName ("Global").removeProperty ("modified", nullptr);
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), chunk);
+
+        processor.reset(); // a new process opens the project
+        Cache::getDirectory().deleteRecursively();
+        processor = std::make_unique<VelarinAudioProcessor>();
+        restore (*processor, chunk);
+
+        EXPECT_EQ (processor->state.global->current.name, "Saved Song");
+        EXPECT_EQ (processor->state.global->current.modified, c.expected);
     }
 }
 
