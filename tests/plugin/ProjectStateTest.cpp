@@ -367,12 +367,13 @@ TEST_F (ProjectStateTest, EachRestoreFromAHostThreadIsWhatTheInstanceSavesNext)
         { &first, "Saved Song" }, { &second, "Empty" }, { &first, "Saved Song" }
     };
 
-    for (const auto& [chunk, name] : steps)
+    for (const auto& step : steps)
     {
-        std::thread host ([&] { restore (*processor, *chunk); });
+        const auto& chunk = *step.first;
+        std::thread host ([&] { restore (*processor, chunk); });
         host.join();
-        EXPECT_EQ (processor->state.global->current.name, name);
-        EXPECT_EQ (save (*processor), *chunk) << name;
+        EXPECT_EQ (processor->state.global->current.name, step.second);
+        EXPECT_EQ (save (*processor), chunk) << step.second;
     }
 
     std::thread garbage ([&] { processor->setStateInformation ("VC2!junk", 8); });
