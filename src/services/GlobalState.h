@@ -27,7 +27,10 @@ namespace Global
     arrangements, the current arrangement, the live instances and the process-wide
     callbacks. Held through juce::SharedResourcePointer: the first instance
     creates it, the last one destroys it. Used on the message thread, except
-    that audio threads copy current's blocks under current.lock and read posOffset.
+    that audio threads copy current's blocks under current.lock and read
+    posOffset, and that a host may save or restore a project on a thread of its
+    own: a restore writes current under its lock, the theme under instancesLock,
+    and leaves the history to the message thread (historyOutdated).
 */
 class State
 {
@@ -138,7 +141,7 @@ public:
     juce::CriticalSection instancesLock;
     Theme theme;
 
-    // Saved in every project and restored by the first instance, on whichever
+    // Saved in every project and restored with its song-wide part, on whichever
     // thread the host calls; the editors read them on the message thread.
     std::atomic<bool> sendMidi { false };
     std::atomic<bool> singleNote { false };
