@@ -43,7 +43,8 @@ public:
         project): the content is copied under the lock first. */
     juce::String encryptRAWLocked (juce::String userText) const;
 
-    /** Sets the genre, under the lock (threads that save read it there). */
+    /** Sets the genre, under the lock (threads that save read it there); a
+        change of genre marks the arrangement modified. */
     void setGenre (Genre newGenre);
 
     /** Refreshes the cached key from the current content and returns it (still owned here). */

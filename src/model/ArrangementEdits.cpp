@@ -94,6 +94,10 @@ bool Arrangement::setBlockHeights (int index, Block::Height heights)
 void Arrangement::setGenre (Genre newGenre)
 {
     const SpinLock::ScopedLockType sl (lock);
+
+    if (genre != newGenre)
+        modified = true;
+
     genre = newGenre;
 }
 

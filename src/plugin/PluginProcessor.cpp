@@ -106,22 +106,26 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
     if (! isUsableRate (sampleRate))
         sampleRate = dawInfo.sampleRate;
 
+    const auto release = static_cast<float> (std::exp (-1.0 / (0.5 * sampleRate)));
+    const auto attack = static_cast<float> (std::exp (-1.0 / (0.05 * sampleRate)));
+
     {
         // A host that prepares while another of its threads still processes
-        // finds the block passed through, not the ramps half rebuilt.
+        // finds the block held at its last gain, not the ramp or the meters
+        // half rebuilt.
         const SpinLock::ScopedLockType sl (state.processingLock);
 
         rampLength = rampLengthInSamples (sampleRate);
         gainRamp.reset (rampLength);
         gainRamp.setCurrentAndTargetValue (1.0f);
         rampReady = getTotalNumOutputChannels() > 0;
+
+        meterRelease = release;
+        meterAttack = attack;
+        meterPowersBlockSize = -1;
     }
 
     dawInfo.sampleRate = sampleRate;
-
-    meterRelease = static_cast<float> (std::exp (-1.0 / (0.5 * sampleRate)));
-    meterAttack = static_cast<float> (std::exp (-1.0 / (0.05 * sampleRate)));
-    meterPowersBlockSize = -1;
 
     const auto bpm = readHostTempo();
 
@@ -201,13 +205,40 @@ float VelarinAudioProcessor::peakOf (const juce::AudioBuffer<float>& buffer) noe
     return GainKernels::peak (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
+void VelarinAudioProcessor::holdLastGain (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto n = buffer.getNumSamples();
+
+    if (n <= 0)
+        return;
+
+    const auto gain = lastGain.load (std::memory_order_relaxed);
+    const auto inputs = getTotalNumInputChannels();
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        if (channel >= inputs || gain == 0.0f)
+            juce::FloatVectorOperations::clear (samples, n);
+        else if (gain != 1.0f)
+            juce::FloatVectorOperations::multiply (samples, gain, n);
+    }
+}
+
 void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // Held elsewhere only by prepareToPlay rebuilding the ramps; such a block passes untouched.
+    // Held elsewhere only by prepareToPlay rebuilding the ramp. Such a block
+    // can neither decide nor ramp: it keeps the gain the last one ended with,
+    // so that a muted track stays silent.
     const SpinLock::ScopedTryLockType processing (state.processingLock);
 
     if (! processing.isLocked())
+    {
+        holdLastGain (buffer);
         return;
+    }
 
     auto sampleRate = getSampleRate();
 
@@ -281,10 +312,33 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     float inputPeak = 0.0f, outputPeak = 0.0f;
 
     // Without channels the ramp takes no step: it moves with the audio it shapes.
-    if (! rampReady || buffer.getNumChannels() == 0)
+    if (buffer.getNumChannels() == 0)
     {
         if (measure)
             inputPeak = outputPeak = peakOf (buffer);
+    }
+    else if (! rampReady)
+    {
+        // Not yet prepared (or prepared without outputs): no ramp to follow,
+        // so the gain jumps, but a muted stretch is silent all the same.
+        if (measure)
+            inputPeak = peakOf (buffer);
+
+        for (int channel = 0; n > 0 && channel < buffer.getNumChannels(); ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+
+            if (muteAtStart)
+                juce::FloatVectorOperations::clear (samples, switchSample);
+
+            if (muteAtEnd)
+                juce::FloatVectorOperations::clear (samples + switchSample, n - switchSample);
+        }
+
+        lastGain.store (muteAtEnd ? 0.0f : 1.0f, std::memory_order_relaxed);
+
+        if (measure)
+            outputPeak = muteAtStart || muteAtEnd ? peakOf (buffer) : inputPeak;
     }
     else if (! gainRamp.isSmoothing() && gainRamp.getCurrentValue() == target && muteAtStart == muteAtEnd)
     {
@@ -299,6 +353,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), n);
 
         outputPeak = muteAtStart ? 0.0f : inputPeak;
+        lastGain.store (target, std::memory_order_relaxed);
     }
     else
     {
@@ -314,6 +369,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         gainRamp.apply (channels, buffer.getNumChannels(), 0, switchSample);
         gainRamp.setTargetValue (muteAtEnd ? 0.0f : 1.0f);
         gainRamp.apply (channels, buffer.getNumChannels(), switchSample, n - switchSample);
+        lastGain.store (gainRamp.getCurrentValue(), std::memory_order_relaxed);
 
         if (measure)
             outputPeak = peakOf (buffer);

@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -55,14 +56,6 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** True while a project chunk a host handed over on a thread of its own
-        waits to be applied on the message thread. */
-    bool hasPendingState() const;
-
-    /** How long a host's own thread waits for its restore to be applied on the
-        message thread before it goes on (the chunk is applied later all the same). */
-    int restoreWaitMs = 5000;
-
     /** How many open views show the level meters. The meters are measured
         only while there is one: their only readers are the editors. */
     std::atomic<int> meterViewers { 0 };
@@ -72,6 +65,8 @@ public:
 
     State state;
     DawInfo dawInfo;
+    // Per-sample meter coefficients; prepareToPlay writes them under
+    // state.processingLock, which the block function holds while it reads them.
     float meterRelease = 0.0f;
     float meterAttack = 0.0f;
     /** The gain of every channel: they all follow the same mutes from the same start. */
@@ -110,17 +105,19 @@ private:
     /** Gives the ramp a new length; a ramp under way goes on from where it is. */
     void retimeRamp (int length) noexcept;
 
+    /** A block that cannot be processed keeps the gain the last one ended
+        with; channels beyond the inputs come out silent. */
+    void holdLastGain (juce::AudioBuffer<float>& buffer) const noexcept;
+
     /** A positive, finite sample rate. */
     static bool isUsableRate (double sampleRate) noexcept;
 
+    /** Tells the editors of a restore made on a thread other than the message thread. */
     void handleAsyncUpdate() override;
-    void applyState (const void* data, int sizeInBytes);
 
     EditorFactory editorFactory;
-    juce::CriticalSection pendingStateLock;
-    juce::MemoryBlock pendingState;
-    bool statePending = false;
-    juce::WaitableEvent pendingStateApplied;
+    // A restore elsewhere applied the song-wide part, which the editors are yet to hear of.
+    std::atomic<bool> songWideRestoreToTell { false };
     ProcessorData snapshot;
     // LV2 hosts report the transport only when it changes; this follows it between reports.
     PositionFollower positionFollower;
@@ -132,6 +129,9 @@ private:
     int meterPowersBlockSize = -1;
     bool metersWereMeasured = false;
     float releasePower = 1.0f, attackPower = 1.0f;
+    // The gain the last processed block ended with, for a block that finds
+    // state.processingLock held: it may not wait, so it reads this instead.
+    std::atomic<float> lastGain { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelarinAudioProcessor)
 };

@@ -15,7 +15,7 @@ namespace
 {
     const juce::Identifier rootTag ("VelarinState"), globalTag ("Global"), localTag ("Local"),
         keyId ("key"), sendMidiId ("sendMidi"), singleNoteId ("singleNote"), posOffsetId ("posOffset"),
-        widthId ("width"), themeTag ("theme");
+        widthId ("width"), modifiedId ("modified"), themeTag ("theme");
 
     constexpr juce::uint32 chunkMagic = 0x21324356; // "VC2!"
     constexpr int headerSize = 8;
@@ -75,20 +75,37 @@ namespace
             dropNumbersTooLongToRead (child);
     }
 
+    /** Whether a restore applies its song-wide part: alone in the process (a
+        project of one track, or a host that restores each instance as soon as it
+        is made), or the first to do so while the song is still the one every
+        process starts with (a host that makes every instance before restoring
+        any). A song the user has edited or loaded is never replaced.
+        Under instancesLock. */
+    bool appliesSongWidePart (const Global::State& shared)
+    {
+        return shared.instances.size() < 2 || (! shared.songRestored && ! shared.songChangedSinceStart());
+    }
+
     void restoreGlobalPart (State& state, const juce::ValueTree& global)
     {
         auto& shared = state.global.get();
 
-        if (global.hasProperty (keyId))
-            shared.fromKey (global[keyId].toString());
+        // Decoding replaces the song and clears its flag of unsaved changes:
+        // the flag the project was saved with comes back after it.
+        if (global.hasProperty (keyId) && shared.fromKey (global[keyId].toString()))
+        {
+            const SpinLock::ScopedLockType sl (shared.current.lock);
+            shared.current.modified = global.getProperty (modifiedId, false);
+        }
 
         if (const auto theme = global.getChildWithName (themeTag); theme.isValid())
-            state.setTheme (*themeFromTree (theme));
+            state.applyTheme (*themeFromTree (theme));
 
         shared.sendMidi = global.getProperty (sendMidiId, false);
         shared.singleNote = global.getProperty (singleNoteId, false);
         shared.posOffset = finiteIn (global.getProperty (posOffsetId, 0.0), 0.0, maxStartPosition);
         shared.editorWidth = static_cast<float> (finiteIn (global.getProperty (widthId, 0.0), 0.0, maxEditorWidth));
+        shared.songRestored = true;
     }
 } // namespace
 
@@ -99,10 +116,16 @@ juce::ValueTree createTree (const State& state)
     // A host may save on a thread of its own: the arrangement is read under
     // its lock (in toKey), the theme under the lock its writers hold.
     juce::ValueTree theme;
+    bool modified = false;
 
     {
         const juce::ScopedLock sl (shared.instancesLock);
         theme = themeToTree (shared.theme);
+    }
+
+    {
+        const SpinLock::ScopedReadLockType sl (shared.current.lock);
+        modified = shared.current.modified;
     }
 
     juce::ValueTree global (globalTag);
@@ -112,6 +135,7 @@ juce::ValueTree createTree (const State& state)
     global.setProperty (singleNoteId, shared.singleNote.load(), nullptr);
     global.setProperty (posOffsetId, shared.posOffset.load(), nullptr);
     global.setProperty (widthId, static_cast<double> (shared.editorWidth.load()), nullptr);
+    global.setProperty (modifiedId, modified, nullptr);
 
     juce::ValueTree root (rootTag);
     root.appendChild (global, nullptr);
@@ -144,40 +168,56 @@ std::unique_ptr<juce::XmlElement> parseChunk (const void* data, int sizeInBytes)
     return SafeXml::parse (ForeignText::fromUtf8 (bytes + headerSize, static_cast<size_t> (length)), maxXmlLength, maxDepth);
 }
 
-bool restoreTree (State& state, const juce::ValueTree& tree)
+Restored restoreTree (State& state, const juce::ValueTree& tree)
 {
     const auto global = tree.getChildWithName (globalTag);
     const auto local = tree.getChildWithName (localTag);
 
     if (! tree.hasType (rootTag) || ! global.isValid() || ! local.isValid())
-        return false;
+        return {};
 
     auto& shared = state.global.get();
-    bool alone = false;
+    Restored restored { true, false };
 
+    // Hosts may restore on threads of their own, several at once: one restore
+    // at a time decides and applies, and the themes it writes are guarded by
+    // this lock too. The message thread is never waited for.
+    const juce::ScopedLock sl (shared.instancesLock);
+
+    // Every instance of a project carries the song-wide part; one applies it.
+    if (appliesSongWidePart (shared))
     {
-        const juce::ScopedLock sl (shared.instancesLock);
-        alone = shared.instances.size() < 2;
+        restoreGlobalPart (state, global);
+        restored.songWide = true;
     }
 
-    // Every instance of a project carries the song-wide part; the first one restored applies it.
-    if (alone)
-        restoreGlobalPart (state, global);
-
     state.local.fromTree (local);
-    shared.callbacks.trigger (Callbacks::Global::arrangement);
-    return true;
+    return restored;
 }
 
-bool read (State& state, const void* data, int sizeInBytes)
+Restored read (State& state, const void* data, int sizeInBytes)
 {
     const auto xml = parseChunk (data, sizeInBytes);
 
     if (xml == nullptr)
-        return false;
+        return {};
 
     const auto tree = juce::ValueTree::fromXml (*xml);
     dropNumbersTooLongToRead (tree);
     return restoreTree (state, tree);
+}
+
+void tellEditors (State& state, Restored restored)
+{
+    if (! restored)
+        return;
+
+    auto& callbacks = state.global->callbacks;
+
+    // A new theme lays every editor out again; the song and the masks reload.
+    if (restored.songWide)
+        callbacks.trigger (Callbacks::Global::resize);
+
+    callbacks.trigger (Callbacks::Global::arrangement);
 }
 } // namespace ProjectState

@@ -12,13 +12,27 @@ juce::ValueTree createTree (const State& state);
 /** Writes the chunk of state into destData. */
 void write (const State& state, juce::MemoryBlock& destData);
 
-/** Restores a chunk. Anything that is not a complete chunk of ours changes
-    nothing and returns false. The song-wide part is applied only when this is
-    the sole instance in the process; the instance's own part always is. */
-bool read (State& state, const void* data, int sizeInBytes);
+/** What a restore put in place. */
+struct Restored
+{
+    bool accepted = false; // a complete chunk of ours: the instance's own part is in place
+    bool songWide = false; // and the song-wide part too: the song, the theme, the options
+
+    explicit operator bool() const noexcept { return accepted; }
+};
+
+/** Restores a chunk, on whatever thread calls, and tells no editor (see
+    tellEditors). Anything that is not a complete chunk of ours changes
+    nothing. The instance's own part is always applied; the song-wide part
+    when this is the sole instance in the process, or when no project has yet
+    applied one and the song is still the one the process started with. */
+Restored read (State& state, const void* data, int sizeInBytes);
 
 /** Restores an already parsed tree (see read). */
-bool restoreTree (State& state, const juce::ValueTree& tree);
+Restored restoreTree (State& state, const juce::ValueTree& tree);
+
+/** Tells every open editor what a restore changed. Message thread. */
+void tellEditors (State& state, Restored restored);
 
 /** The XML of a chunk, or nullptr when data is not a chunk that parses safely. */
 std::unique_ptr<juce::XmlElement> parseChunk (const void* data, int sizeInBytes);

@@ -43,6 +43,7 @@ State::State()
     theme = Themes::Normal();
 
     fromKey (Arrangements::getDefaultArrangement (Genre::PopRockDisco).encryptRAW (Arrangement::ownUserName));
+    songChangesAtStart = current.lock.changeCount();
 
     if (getSetting (uuid).toString().isEmpty())
         setSetting (uuid, makeInstallationId());
@@ -125,26 +126,29 @@ juce::String State::toKey() const
     return current.encryptRAWLocked (getSetting (username).toString());
 }
 
-void State::fromKey (juce::String key)
+bool State::fromKey (juce::String key)
 {
     if (Validation::validateRawKey (key) != 0)
-        return;
+        return false;
 
-    setArrangement (EncryptedArrangement (key));
+    return setArrangement (EncryptedArrangement (key));
 }
 
-void State::setArrangement (const EncryptedArrangement& e)
+bool State::setArrangement (const EncryptedArrangement& e)
 {
-    if (e.invalid)
-        return;
+    if (e.invalid || current.decrypt (e) != 0)
+        return false;
 
-    if (current.decrypt (e) == 0)
-    {
-        genre = current.genre;
+    genre = current.genre;
 
-        // Undoing an edit of the song before must not bring it back over this one.
+    // Undoing an edit of the song before must not bring it back over this one.
+    // The history belongs to the message thread; from another it is emptied there.
+    if (juce::MessageManager::existsAndIsCurrentThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         history.clearUndoHistory();
-    }
+    else
+        historyOutdated = true;
+
+    return true;
 }
 
 juce::String State::getBlockName (Block::Type type, Genre genreToUse) const

@@ -28,7 +28,10 @@ namespace Global
     arrangements, the current arrangement, the live instances and the process-wide
     callbacks. Held through juce::SharedResourcePointer: the first instance
     creates it, the last one destroys it. Used on the message thread, except
-    that audio threads copy current's blocks under current.lock and read posOffset.
+    that audio threads copy current's blocks under current.lock and read
+    posOffset, and that a host may save or restore a project on a thread of its
+    own: a restore writes current under its lock, the theme under instancesLock,
+    and leaves the history to the message thread (historyOutdated).
 */
 class State
 {
@@ -39,8 +42,9 @@ public:
     /** The current arrangement's share key, carrying the "username" setting. */
     juce::String toKey() const;
 
-    /** Loads a share key into the current arrangement; anything that is not a valid key is ignored. */
-    void fromKey (juce::String key);
+    /** Loads a share key into the current arrangement; anything that is not a
+        valid key is ignored. True when the key was loaded. */
+    bool fromKey (juce::String key);
 
     /** The display name of a block type in a genre; user-defined names come from the settings. */
     juce::String getBlockName (Block::Type type, Genre genre) const;
@@ -77,8 +81,9 @@ public:
     /** Removes from the store every arrangement with e's display name. */
     void deleteArrangement (const EncryptedArrangement& e);
 
-    /** Loads e into the current arrangement (an invalid e changes nothing). */
-    void setArrangement (const EncryptedArrangement& e);
+    /** Loads e into the current arrangement (an invalid e changes nothing);
+        true when it was loaded. */
+    bool setArrangement (const EncryptedArrangement& e);
 
     /** Deletes the temporary files of the cache folder, keeping the program's own files. */
     void clearTempCache();
@@ -115,8 +120,27 @@ public:
 
     /** The history of edits of the current arrangement, one for the process
         since every instance shows the same song; emptied whenever another
-        arrangement is loaded. Keeps the last 200 steps. */
+        arrangement is loaded. Keeps the last 200 steps. Message thread only:
+        use it through getHistory(). */
     juce::UndoManager history { 1, 200 };
+
+    /** Set where another arrangement was loaded on a thread other than the
+        message thread (a host restoring a project on a thread of its own). */
+    std::atomic<bool> historyOutdated { false };
+
+    /** The history, emptied first when a load elsewhere has outdated it. Message thread. */
+    juce::UndoManager& getHistory()
+    {
+        if (historyOutdated.exchange (false))
+            history.clearUndoHistory();
+
+        return history;
+    }
+
+    /** Whether the current song was changed or replaced since this state was
+        created. Every change of the song is made under its lock, which counts
+        them, so no path of an edit or a load can be missed. Any thread. */
+    bool songChangedSinceStart() const noexcept { return current.lock.changeCount() != songChangesAtStart; }
 
     std::vector<EncryptedArrangement> library;
     Genre genre = Genre::PopRockDisco;
@@ -128,12 +152,18 @@ public:
     juce::CriticalSection instancesLock;
     Theme theme;
 
-    // Saved in every project and restored by the first instance, on whichever
+    // Saved in every project and restored with its song-wide part, on whichever
     // thread the host calls; the editors read them on the message thread.
     std::atomic<bool> sendMidi { false };
     std::atomic<bool> singleNote { false };
     std::atomic<double> posOffset { 0.0 }; // bars; read by the audio threads
     std::atomic<float> editorWidth { 0.0f };
+
+    // For restores of projects: the song's change count once the song every
+    // process starts with is in place (set by the constructor), and whether a
+    // project's song-wide part has been applied (under instancesLock).
+    uint64_t songChangesAtStart = 0;
+    bool songRestored = false;
 
 private:
     void renameLibraryEntry (size_t index, const juce::String& newName);

@@ -138,10 +138,6 @@ void State::renameBlockType (Block::Type type, const juce::String& name)
     edit ("Rename", [&]
     {
         auto& shared = *global;
-
-        if (shared.current.genre != Genre::UserDefined)
-            shared.current.modified = true;
-
         shared.current.setGenre (Genre::UserDefined);
         shared.genre = Genre::UserDefined;
         shared.setUserDefinedBlockName (type, name.trim());
@@ -153,10 +149,6 @@ void State::setGenre (Genre newGenre)
     edit ("Change Genre", [&]
     {
         auto& shared = *global;
-
-        if (shared.current.genre != newGenre)
-            shared.current.modified = true;
-
         shared.genre = newGenre;
         shared.current.setGenre (newGenre);
     });
@@ -193,8 +185,9 @@ void State::recordStep (const juce::String& name, ArrangementContent before, Arr
 {
     // Performing the step applies what is already in place, and tells the editors.
     auto& shared = *global;
-    shared.history.beginNewTransaction (name);
-    shared.history.perform (new ArrangementEdit (shared, std::move (before), std::move (after)));
+    auto& history = shared.getHistory();
+    history.beginNewTransaction (name);
+    history.perform (new ArrangementEdit (shared, std::move (before), std::move (after)));
 }
 
 void State::edit (const juce::String& name, const std::function<void()>& change)
@@ -213,12 +206,12 @@ void State::edit (const juce::String& name, const std::function<void()>& change)
     recordStep (name, std::move (before), std::move (after));
 }
 
-bool State::canUndo() const                    { return global->history.canUndo(); }
-bool State::canRedo() const                    { return global->history.canRedo(); }
-juce::String State::getUndoDescription() const { return global->history.getUndoDescription(); }
-juce::String State::getRedoDescription() const { return global->history.getRedoDescription(); }
-void State::undo()                             { global->history.undo(); }
-void State::redo()                             { global->history.redo(); }
+bool State::canUndo() const                    { return global->getHistory().canUndo(); }
+bool State::canRedo() const                    { return global->getHistory().canRedo(); }
+juce::String State::getUndoDescription() const { return global->getHistory().getUndoDescription(); }
+juce::String State::getRedoDescription() const { return global->getHistory().getRedoDescription(); }
+void State::undo()                             { global->getHistory().undo(); }
+void State::redo()                             { global->getHistory().redo(); }
 
 void State::arrangementChanged()
 {
@@ -229,11 +222,17 @@ void State::setTheme (const Theme& newTheme)
 {
     auto& shared = *global;
     const juce::ScopedLock sl (shared.instancesLock);
+    applyTheme (newTheme);
+    shared.callbacks.trigger (Callbacks::Global::resize);
+}
+
+void State::applyTheme (const Theme& newTheme)
+{
+    auto& shared = *global;
+    const juce::ScopedLock sl (shared.instancesLock);
 
     shared.theme = newTheme;
 
     for (auto* instance : shared.instances)
         instance->local.setTheme (newTheme);
-
-    shared.callbacks.trigger (Callbacks::Global::resize);
 }

@@ -108,6 +108,9 @@ public:
     /** The process theme becomes newTheme in every instance; every editor lays itself out again. */
     void setTheme (const Theme& newTheme);
 
+    /** setTheme without telling the editors, for a caller that tells them itself. Any thread. */
+    void applyTheme (const Theme& newTheme);
+
     void saveArrangement (const EncryptedArrangement& e)   { global->saveArrangement (e); }
     void deleteArrangement (const EncryptedArrangement& e) { global->deleteArrangement (e); }
     void setArrangement (const EncryptedArrangement& e)    { global->setArrangement (e); }

@@ -207,6 +207,14 @@ void writeChunks (const Folder& folder)
     tree.getChildWithName ("Global").setProperty ("key", "Song$Velarin$not-a-key$", nullptr);
     folder.write ("invalid-key.chunk", chunkOfTree (tree));
 
+    // A song with unsaved edits, and the same as a version that did not keep the flag saved it.
+    processor->state.insertBlock (T::Air, 1);
+    const auto edited = FuzzSamples::chunkOf (*processor);
+    folder.write ("unsaved-changes.chunk", edited);
+    tree = treeOf (edited);
+    tree.getChildWithName ("Global").removeProperty ("modified", nullptr);
+    folder.write ("without-unsaved-flag.chunk", chunkOfTree (tree));
+
     folder.write ("other-root.chunk", chunkOfTree (juce::ValueTree ("OtherState")));
 
     // The framework's parser would loop for ever on this one.

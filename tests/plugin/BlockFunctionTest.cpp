@@ -89,18 +89,90 @@ TEST_F (BlockFunctionTest, TempoIsClampedToWhatTheProgramUnderstands)
     }
 }
 
-TEST_F (BlockFunctionTest, ABlockFindingTheProcessingLockHeldPassesUntouched)
+TEST_F (BlockFunctionTest, ABlockFindingTheProcessingLockHeldKeepsTheLastGain)
 {
+    // The block cannot decide or ramp, but what it lets through is what the
+    // last block ended with: a muted track stays silent, a ramp holds its
+    // gain, and channels beyond the inputs are silent whatever the gain.
+    struct Case { const char* what; double bar; int samplesBefore; };
+
+    const Case cases[] = {
+        { "open", 2.0, 512 },
+        { "muted", 5.0, 4800 },
+        { "half-way down a ramp", 4.0, 240 },
+    };
+
     muteChorus();
-    playHead.ppqPosition = ppqOfBar (5); // inside the muted Chorus
-    processor->dawInfo.position = 1.25;
+    setSmoothing (0.01); // 480 samples
 
-    processor->state.processingLock.enter();
-    const auto output = processOnes (256);
-    processor->state.processingLock.exit();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        playHead.ppqPosition = ppqOfBar (c.bar - 1.0);
+        processOnes (512);
+        playHead.ppqPosition = ppqOfBar (c.bar);
+        const auto before = processOnes (c.samplesBefore, 2);
+        const auto lastGain = before.getSample (0, c.samplesBefore - 1);
+        const auto position = processor->dawInfo.position.load();
 
-    EXPECT_EQ (output.getSample (0, 100), 1.0f);
-    EXPECT_EQ (processor->dawInfo.position.load(), 1.25);
+        playHead.ppqPosition = ppqOfBar (1.0); // the open Verse: not looked at
+        processor->state.processingLock.enter();
+        const auto output = processOnes (256, 4);
+        processor->state.processingLock.exit();
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_EQ (output.getSample (channel, 0), lastGain) << channel;
+            EXPECT_EQ (output.getSample (channel, 255), lastGain) << channel;
+        }
+
+        for (int channel = 2; channel < 4; ++channel)
+            EXPECT_EQ (output.getMagnitude (channel, 0, 256), 0.0f) << channel;
+
+        EXPECT_EQ (processor->dawInfo.position.load(), position);
+    }
+}
+
+TEST_F (BlockFunctionTest, ABlockBeforeAnyPreparationMutesAsTheMasksSay)
+{
+    // A host that sends audio before it prepares the instance gets no ramp,
+    // but a muted stretch is silent and extra channels are cleared all the same.
+    muteChorus();
+    VelarinAudioProcessor unprepared;
+    unprepared.state.local.setMuteMask (T::Chorus, { true, 0, 4, 4 });
+    unprepared.state.local.setMuteMask (T::Verse, { false, 0, 4, 4 });
+    unprepared.state.local.bigMuteMask.store ({ false, 0, 8, 8 });
+    unprepared.setPlayHead (&playHead);
+
+    const auto process = [&] (double bar, int numSamples)
+    {
+        playHead.ppqPosition = ppqOfBar (bar);
+        juce::AudioBuffer<float> buffer (4, numSamples);
+
+        for (int channel = 0; channel < 4; ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, numSamples);
+
+        juce::MidiBuffer midi;
+        unprepared.processBlock (buffer, midi);
+        return buffer;
+    };
+
+    const auto verse = process (2.0, 256);
+    const auto chorus = process (5.0, 256);
+
+    // Into the Chorus a quarter of a bar (22050 samples at the rate assumed) after 3.75.
+    const auto across = process (3.75, 44100);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_EQ (verse.getMagnitude (channel, 0, 256), 1.0f) << channel;
+        EXPECT_EQ (chorus.getMagnitude (channel, 0, 256), 0.0f) << channel;
+        EXPECT_EQ (across.getMagnitude (channel, 0, 22040), 1.0f) << channel;
+        EXPECT_EQ (across.getMagnitude (channel, 22060, 44100 - 22060), 0.0f) << channel;
+    }
+
+    for (int channel = 2; channel < 4; ++channel)
+        EXPECT_EQ (verse.getMagnitude (channel, 0, 256), 0.0f) << channel;
 }
 
 TEST_F (BlockFunctionTest, TheGainSwitchesWhereTheBarLineIsCrossed)

@@ -7,6 +7,7 @@
 
 #include "ProcessorFixture.h"
 #include "plugin/ProjectState.h"
+#include "services/Callbacks.h"
 
 #include <array>
 #include <atomic>
@@ -260,4 +261,142 @@ TEST_F (ProcessorFixture, AHostMaySaveOnAThreadOfItsOwnWhileTheSongIsEdited)
     EXPECT_EQ (badChunks, 0);
     EXPECT_EQ (badKeys, 0);
     EXPECT_EQ (mixedThemes, 0);
+}
+
+TEST_F (ProcessorFixture, AHostMayPrepareAgainWhileAnotherThreadProcesses)
+{
+    // Some hosts prepare again (another sample rate) while a block is under
+    // way on their audio thread. Everything prepareToPlay rebuilds that the
+    // block function reads, the meters' coefficients among it, is rebuilt
+    // under the lock the block function holds (ThreadSanitizer sees it if not),
+    // and every block comes out as its input times a gain in [0, 1].
+    processor->meterViewers = 1;
+    std::atomic<bool> stop { false };
+    AudioReport report;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            fillWithOnes (buffer);
+            ++report.handedOver;
+            processor->processBlock (buffer, midi);
+            check (buffer, report);
+        }
+    });
+
+    for (int round = 0; round < 20000 || report.checked < 4000; ++round)
+        processor->prepareToPlay (round % 2 == 0 ? 44100.0 : 96000.0, 256);
+
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (report.checked.load(), report.handedOver.load());
+    EXPECT_EQ (report.outsideEnvelope.load(), 0) << "e.g. " << report.worstSample.load();
+    EXPECT_EQ (report.channelsApart.load(), 0);
+    EXPECT_TRUE (std::isfinite (processor->dawInfo.inputLevel.load()));
+}
+
+TEST_F (ProcessorFixture, AHostMayRestoreOnAThreadOfItsOwnWhileTheInstancePlaysAndSaves)
+{
+    // A host's worker restores project after project into the instance, alone
+    // in the process so that every chunk replaces the song and the theme,
+    // while the audio thread plays and the message thread saves, asks for the
+    // history and hears of the restores. Every save is whole, the editors hear
+    // of restores on the message thread only, and when the worker is done the
+    // instance holds the last chunk it was given.
+    auto& state = processor->state;
+    const auto chunkOf = [this, &state] (const EncryptedArrangement& song, const Theme& theme, double posOffset)
+    {
+        state.setArrangement (song);
+        state.setTheme (theme);
+        state.global->posOffset = posOffset;
+        juce::MemoryBlock chunk;
+        processor->getStateInformation (chunk);
+        return chunk;
+    };
+
+    const juce::MemoryBlock chunks[] = {
+        chunkOf (*Arrangements::getIncludedArrangements()[56].encrypted, Themes::Modern(), 1.0),
+        chunkOf (*Arrangements::getEmptyArrangement (Genre::Ambient).encrypted, Themes::Normal(), 3.0),
+    };
+
+    // An edit to undo, which no restore may leave undoable.
+    state.insertBlock (T::Air, 0);
+    ASSERT_TRUE (state.canUndo());
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> restores { 0 }, calledBackElsewhere { 0 };
+    int calledBack = 0, saves = 0, badChunks = 0;
+    AudioReport report;
+
+    Taskel::ScopeTrackedFunctions::FunctionScope<void()> scope;
+    state.global->callbacks.add (Callbacks::Global::arrangement, &scope, [&]
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++calledBack;
+        else
+            ++calledBackElsewhere;
+    });
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            fillWithOnes (buffer);
+            ++report.handedOver;
+            processor->processBlock (buffer, midi);
+            check (buffer, report);
+        }
+    });
+
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto& chunk = chunks[i % 2];
+            processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+            ++restores;
+        }
+    });
+
+    while (restores < 200)
+    {
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        ++saves;
+
+        const auto xml = ProjectState::parseChunk (saved.getData(), static_cast<int> (saved.getSize()));
+        const auto* global = xml != nullptr ? xml->getChildByName ("Global") : nullptr;
+        Arrangement song ("", Genre::Ambient, { T::Air }, std::vector<Length> (8, Length::One));
+
+        if (global == nullptr || song.decrypt (EncryptedArrangement (global->getStringAttribute ("key"))) != 0)
+            ++badChunks;
+
+        state.canUndo();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    host.join();
+    stop = true;
+    audio.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    juce::MemoryBlock last;
+    processor->getStateInformation (last);
+    EXPECT_EQ (last, chunks[1]);
+    EXPECT_GT (saves, 0);
+    EXPECT_EQ (badChunks, 0);
+    EXPECT_GT (calledBack, 0);
+    EXPECT_EQ (calledBackElsewhere, 0);
+    EXPECT_FALSE (state.canUndo());
+    EXPECT_EQ (report.checked.load(), report.handedOver.load());
+    EXPECT_EQ (report.outsideEnvelope.load(), 0) << "e.g. " << report.worstSample.load();
+    EXPECT_EQ (report.channelsApart.load(), 0);
 }

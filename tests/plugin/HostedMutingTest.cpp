@@ -228,8 +228,27 @@ protected:
         return HostHarness::xmlToChunk (*xml);
     }
 
-    // A two-block share key (Intro, Outro) named "From Project".
-    static constexpr const char* projectKey = "From_Project$Velarin$aMbR1bgu5OWu2Z3nLwH$";
+    /** Whether the plug-in lets the tone through at host bar `bar` (120 BPM, 48 kHz). */
+    static std::vector<bool> soundsAt (juce::AudioPluginInstance& plugin, std::initializer_list<double> bars)
+    {
+        std::vector<bool> sounds;
+
+        for (const auto bar : bars)
+        {
+            HostHarness::PlayHead playHead;
+            playHead.ppqPosition = bar * 4.0;
+            auto buffer = HostHarness::makeTone (2, 4096, 48000.0);
+            HostHarness::render (plugin, buffer, playHead, 512); // stopped: the gain settles where it is
+            sounds.push_back (buffer.getMagnitude (0, 2048, 2048) > 0.1f);
+        }
+
+        return sounds;
+    }
+
+    // Share keys of a project's song, an Intro of 4 bars and an Outro of 8,
+    // and of another project's, a lone Outro.
+    static constexpr const char* projectKey = "From_Project$Velarin$4sGJspn6wDEdiM$";
+    static constexpr const char* otherKey = "Other_Project$Velarin$cTHSJFMUIt6c$";
 };
 } // namespace
 
@@ -260,6 +279,8 @@ TEST_F (HostedStateTest, ALaterInstanceRestoresOnlyItsOwnState)
     auto second = load();
     ASSERT_TRUE (first != nullptr && second != nullptr);
 
+    // The project's first restore puts its song in place; a later one only its own part.
+    HostHarness::setPluginChunk (*first, HostHarness::getPluginChunk (*first));
     const auto keyBefore = globalOf (*first, "key");
     const auto chunk = projectChunk (*first, keyBefore.replace ("Default", "Elsewhere"));
     HostHarness::setPluginChunk (*second, chunk);
@@ -309,4 +330,62 @@ TEST_F (HostedStateTest, InstancesShareTheArrangementAndANewOneCopiesTheFirstTra
 
     EXPECT_TRUE (trackOf (*first).contains ("note5=\"1\""));
     EXPECT_EQ (trackOf (*second), trackOf (*first));
+}
+
+TEST_F (HostedStateTest, AHostThatMakesEveryInstanceFirstGetsTheProjectsSong)
+{
+    // The project: four tracks, each muting the Outro or not, its song an Intro
+    // of 4 bars and an Outro. Saved in one process...
+    std::vector<juce::MemoryBlock> chunks;
+
+    {
+        auto saver = load();
+        ASSERT_NE (saver, nullptr);
+
+        for (int track = 0; track < 4; ++track)
+        {
+            auto xml = HostHarness::chunkToXml (projectChunk (*saver, projectKey));
+            xml->getChildByName ("Local")->getChildByName ("MuteMask6")->setAttribute ("muted", track < 2 ? 1 : 0);
+            chunks.push_back (HostHarness::xmlToChunk (*xml));
+        }
+    }
+
+    // ... and opened in another, whose host makes all four before it restores any.
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> tracks;
+
+    for (int track = 0; track < 4; ++track)
+    {
+        tracks.push_back (load());
+        ASSERT_NE (tracks.back(), nullptr);
+        tracks.back()->prepareToPlay (48000.0, 512);
+    }
+
+    for (int track = 0; track < 4; ++track)
+        HostHarness::setPluginChunk (*tracks[static_cast<size_t> (track)], chunks[static_cast<size_t> (track)]);
+
+    // The project's song plays, 8 bars after the host's start: the Intro at host
+    // bars 8 to 12, the Outro from 12, silent on the tracks that mute it.
+    for (int track = 0; track < 4; ++track)
+    {
+        SCOPED_TRACE (track);
+        auto& plugin = *tracks[static_cast<size_t> (track)];
+        EXPECT_EQ (globalOf (plugin, "key"), projectKey);
+        EXPECT_EQ (globalOf (plugin, "posOffset"), "8.0");
+        EXPECT_EQ (soundsAt (plugin, { 10.0, 14.0 }), (std::vector<bool> { true, track >= 2 }));
+    }
+
+    // A chunk of another project, restored into a session whose song is the
+    // project's, leaves that song alone.
+    auto fifth = load();
+    ASSERT_NE (fifth, nullptr);
+    fifth->prepareToPlay (48000.0, 512);
+    auto other = HostHarness::chunkToXml (chunks[0]);
+    other->getChildByName ("Global")->setAttribute ("key", otherKey);
+    other->getChildByName ("Global")->setAttribute ("posOffset", 0.0);
+    HostHarness::setPluginChunk (*fifth, HostHarness::xmlToChunk (*other));
+
+    EXPECT_EQ (globalOf (*tracks[0], "key"), projectKey);
+    EXPECT_EQ (globalOf (*fifth, "key"), projectKey);
+    EXPECT_EQ (globalOf (*fifth, "posOffset"), "8.0");
+    EXPECT_EQ (soundsAt (*tracks[0], { 10.0, 14.0 }), (std::vector<bool> { true, false }));
 }

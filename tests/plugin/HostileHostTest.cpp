@@ -489,7 +489,6 @@ TEST_F (HostileHostTest, StateTheHostMangledIsRefusedAndChangesNothing)
         juce::MemoryBlock after;
         processor->getStateInformation (after);
         EXPECT_EQ (after, before) << what;
-        EXPECT_FALSE (processor->hasPendingState()) << what;
 
         // The audio too, sample for sample, finite as before.
         const auto output = play();
@@ -500,8 +499,7 @@ TEST_F (HostileHostTest, StateTheHostMangledIsRefusedAndChangesNothing)
 
     for (const auto& c : cases)
     {
-        // On the message thread, where a chunk is applied, and on a host's own
-        // thread, where it is checked before it waits for the message thread.
+        // On the message thread and on a host's own thread.
         processor->setStateInformation (c.chunk.getData(), static_cast<int> (c.chunk.getSize()));
         expectUnchanged (c.what + " (message thread)");
 

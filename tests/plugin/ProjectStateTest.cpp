@@ -83,6 +83,7 @@ TEST_F (ProjectStateTest, ChunkLayout)
     const auto* global = root->getChildElement (0);
     EXPECT_EQ (global->getAttributeName (0), "key");
     EXPECT_EQ (global->getAttributeName (4), "width");
+    EXPECT_EQ (global->getAttributeName (5), "modified");
     EXPECT_EQ (global->getChildByName ("theme")->getNumChildElements(), 31);
 }
 
@@ -319,7 +320,7 @@ TEST_F (ProjectStateTest, AChunkEndingInsideACharacterIsReadNoFurther)
     EXPECT_EQ (save (*processor), good);
 }
 
-TEST_F (ProjectStateTest, ARestoreFromAnotherThreadIsAppliedOnTheMessageThread)
+TEST_F (ProjectStateTest, ARestoreFromAHostThreadIsInPlaceWhenItReturns)
 {
     customise();
     const auto chunk = save (*processor);
@@ -328,63 +329,256 @@ TEST_F (ProjectStateTest, ARestoreFromAnotherThreadIsAppliedOnTheMessageThread)
     Cache::getDirectory().deleteRecursively();
     processor = std::make_unique<VelarinAudioProcessor>();
 
-    std::atomic<bool> calledBackOnMessageThread { false }, calledBackElsewhere { false };
+    std::atomic<int> calledBackOnMessageThread { 0 }, calledBackElsewhere { 0 };
     Taskel::ScopeTrackedFunctions::FunctionScope<void()> scope;
     processor->state.global->callbacks.add (Callbacks::Global::arrangement, &scope, [&]
     {
-        (juce::MessageManager::getInstance()->isThisTheMessageThread() ? calledBackOnMessageThread
-                                                                        : calledBackElsewhere) = true;
+        ++(juce::MessageManager::getInstance()->isThisTheMessageThread() ? calledBackOnMessageThread
+                                                                          : calledBackElsewhere);
     });
 
-    // The host's thread waits while the message thread, here the test's, applies the chunk.
-    std::atomic<bool> restored { false };
-    std::thread host ([&]
-    {
-        restore (*processor, chunk);
-        restored = true;
-    });
-
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
-    while (! restored)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
+    // The host's message thread (the test's) waits for its worker, which
+    // restores: nothing may wait for the message thread meanwhile.
+    std::thread host ([&] { restore (*processor, chunk); });
     host.join();
 
     EXPECT_EQ (processor->state.global->current.name, "Saved Song");
     EXPECT_EQ (processor->state.local.getMuteMask (T::Chorus), (MuteMask { false, 2, 10, 12 }));
-    EXPECT_TRUE (calledBackOnMessageThread);
-    EXPECT_FALSE (calledBackElsewhere);
-    EXPECT_FALSE (processor->hasPendingState());
     EXPECT_EQ (save (*processor), chunk);
+
+    // Only the editors wait for the message thread.
+    EXPECT_EQ (calledBackOnMessageThread, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (calledBackOnMessageThread, 1);
+    EXPECT_EQ (calledBackElsewhere, 0);
 }
 
-TEST_F (ProjectStateTest, AChunkWaitingForTheMessageThreadIsWhatTheInstanceSaves)
+TEST_F (ProjectStateTest, EachRestoreFromAHostThreadIsWhatTheInstanceSavesNext)
+{
+    customise();
+    const auto first = save (*processor);
+    processor->state.setArrangement (*Arrangements::getEmptyArrangement (Genre::Ambient).encrypt());
+    processor->state.local.collapsed = false;
+    const auto second = save (*processor);
+
+    // Chunks one after another, the message thread never running in
+    // between, then garbage that is refused: each save is of the last chunk taken.
+    const std::pair<const juce::MemoryBlock*, const char*> steps[] = {
+        { &first, "Saved Song" }, { &second, "Empty" }, { &first, "Saved Song" }
+    };
+
+    for (const auto& step : steps)
+    {
+        const auto& chunk = *step.first;
+        std::thread host ([&] { restore (*processor, chunk); });
+        host.join();
+        EXPECT_EQ (processor->state.global->current.name, step.second);
+        EXPECT_EQ (save (*processor), chunk) << step.second;
+    }
+
+    std::thread garbage ([&] { processor->setStateInformation ("VC2!junk", 8); });
+    garbage.join();
+    EXPECT_EQ (save (*processor), first);
+
+    // Telling the editors later changes nothing the host sees.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (save (*processor), first);
+}
+
+TEST_F (ProjectStateTest, AfterARestoreOnAHostThreadUndoCannotBringTheOldSongBack)
 {
     customise();
     const auto chunk = save (*processor);
-    processor->state.setArrangement (*Arrangements::getEmptyArrangement (Genre::Ambient).encrypt());
-    const auto before = save (*processor);
 
-    // Nobody runs the message loop: the host's thread gives up waiting, and
-    // until the chunk is applied a save returns it unchanged.
-    processor->restoreWaitMs = 100;
-    std::thread host ([&] { restore (*processor, chunk); });
+    // A new session: its song edited, with a step to undo.
+    processor.reset();
+    Cache::getDirectory().deleteRecursively();
+    processor = std::make_unique<VelarinAudioProcessor>();
+    processor->state.insertBlock (T::Air, 0);
+    ASSERT_TRUE (processor->state.canUndo());
+
+    std::thread host ([&] { restore (*processor, chunk); }); // alone: the song is replaced
     host.join();
 
-    EXPECT_TRUE (processor->hasPendingState());
-    EXPECT_EQ (processor->state.global->current.name, "Empty");
-    EXPECT_EQ (save (*processor), chunk);
-
-    // Garbage from the host's thread is refused at once and leaves the waiting chunk alone.
-    std::thread garbage ([&] { processor->setStateInformation ("VC2!junk", 8); });
-    garbage.join();
-    EXPECT_EQ (save (*processor), chunk);
-
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FALSE (processor->hasPendingState());
+    EXPECT_FALSE (processor->state.canUndo());
+    processor->state.undo();
     EXPECT_EQ (processor->state.global->current.name, "Saved Song");
-    EXPECT_NE (save (*processor), before);
+    EXPECT_EQ (save (*processor), chunk);
+}
+
+namespace
+{
+/** A fresh process in which the host makes every instance of a project before it restores any. */
+class ProjectOpeningTest : public ProjectStateTest
+{
+protected:
+    /** The chunks of a project of four tracks whose song is "Saved Song", with unsaved edits. */
+    std::vector<juce::MemoryBlock> saveProject()
+    {
+        customise();
+        processor->state.insertBlock (T::Verse, 1);
+        std::vector<juce::MemoryBlock> chunks;
+
+        for (int track = 0; track < 4; ++track)
+        {
+            processor->state.local.setMuteMask (T::Intro, { track % 2 == 0, 0, 12, 12 });
+            chunks.push_back (save (*processor));
+        }
+
+        return chunks;
+    }
+
+    void startProcessWithFourInstances()
+    {
+        processor.reset();
+        Cache::getDirectory().deleteRecursively();
+        processor = std::make_unique<VelarinAudioProcessor>();
+
+        for (int i = 0; i < 3; ++i)
+            others.push_back (std::make_unique<VelarinAudioProcessor>());
+    }
+
+    void TearDown() override
+    {
+        others.clear();
+        ProjectStateTest::TearDown();
+    }
+
+    VelarinAudioProcessor& instance (int i) { return i == 0 ? *processor : *others[static_cast<size_t> (i - 1)]; }
+
+    std::vector<std::unique_ptr<VelarinAudioProcessor>> others;
+};
+} // namespace
+
+TEST_F (ProjectOpeningTest, AllInstancesFirstThenTheirChunksGiveTheProjectsSong)
+{
+    const auto chunks = saveProject();
+    const auto savedKey = processor->state.global->toKey();
+    startProcessWithFourInstances();
+    auto& global = processor->state.global.get();
+
+    for (int i = 0; i < 4; ++i)
+        restore (instance (i), chunks[static_cast<size_t> (i)]);
+
+    EXPECT_EQ (global.toKey(), savedKey);
+    EXPECT_EQ (global.genre, Genre::JazzBlues);
+    EXPECT_EQ (global.posOffset.load(), 2.0);
+    EXPECT_EQ (global.theme.colours[3].colour, savedTheme.colours[3].baseColour);
+    EXPECT_TRUE (global.current.modified);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (instance (i).state.local.getMuteMask (T::Intro).muted, i % 2 == 0) << i;
+
+    // A chunk of another project restored later leaves the song as it is.
+    auto other = ProjectState::createTree (processor->state);
+    other.getChildWithName ("Global").setProperty ("key", Arrangements::getEmptyArrangement (Genre::Ambient).encryptRAW ({}), nullptr);
+    other.getChildWithName ("Global").setProperty ("posOffset", 5.0, nullptr);
+    ASSERT_TRUE (ProjectState::restoreTree (instance (3).state, other));
+    EXPECT_EQ (global.toKey(), savedKey);
+    EXPECT_EQ (global.posOffset.load(), 2.0);
+}
+
+TEST_F (ProjectOpeningTest, OnlyTheFirstRestoreAppliesASongWidePartEvenWithoutASong)
+{
+    // The first chunk carries no song (a key this version cannot read): its
+    // options apply, and the next chunk's song does not.
+    const auto chunks = saveProject();
+    startProcessWithFourInstances();
+    auto& global = processor->state.global.get();
+    const auto keyBefore = global.toKey();
+
+    auto withoutSong = ProjectState::createTree (processor->state);
+    withoutSong.getChildWithName ("Global").setProperty ("key", "Song$Velarin$not-a-key$", nullptr);
+    withoutSong.getChildWithName ("Global").setProperty ("posOffset", 3.0, nullptr);
+    ASSERT_TRUE (ProjectState::restoreTree (instance (0).state, withoutSong));
+    EXPECT_EQ (global.posOffset.load(), 3.0);
+
+    restore (instance (1), chunks[1]);
+    EXPECT_EQ (global.toKey(), keyBefore);
+    EXPECT_EQ (global.posOffset.load(), 3.0);
+}
+
+TEST_F (ProjectOpeningTest, ASongEditedOrLoadedInTheSessionIsNeverReplaced)
+{
+    const auto chunks = saveProject();
+
+    struct Case { const char* what; std::function<void (State&)> change; };
+
+    const auto anotherSong = [] { return *Arrangements::getIncludedArrangements()[12].encrypted; };
+
+    const Case cases[] = {
+        { "insert a block", [] (State& s) { s.insertBlock (T::Air, 0); } },
+        { "delete a block", [] (State& s) { s.deleteBlock (0); } },
+        { "move a block", [] (State& s) { s.moveBlock (0, 2); } },
+        { "change a block's type", [] (State& s) { s.setBlockType (0, T::Air); } },
+        { "change a block's shape", [] (State& s) { s.setBlockHeights (0, { 1, 2 }); } },
+        { "change a length", [] (State& s) { s.setLength (T::Verse, Length::Two); } },
+        { "rename a block type", [] (State& s) { s.renameBlockType (T::Verse, "Strophe"); } },
+        { "change the genre", [] (State& s) { s.setGenre (Genre::Ambient); } },
+        { "load from the library", [anotherSong] (State& s) { s.setArrangement (anotherSong()); } },
+        { "load a key", [anotherSong] (State& s) { s.global->fromKey (anotherSong().key); } },
+        { "import (save a key)", [anotherSong] (State& s) { s.saveArrangement (anotherSong()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        startProcessWithFourInstances();
+        auto& global = processor->state.global.get();
+        ASSERT_FALSE (global.songChangedSinceStart());
+
+        c.change (instance (1).state);
+        EXPECT_TRUE (global.songChangedSinceStart());
+        const auto keyBefore = global.toKey();
+
+        for (int i = 0; i < 4; ++i)
+            restore (instance (i), chunks[static_cast<size_t> (i)]);
+
+        EXPECT_EQ (global.toKey(), keyBefore);
+        EXPECT_EQ (global.posOffset.load(), 0.0);
+        EXPECT_EQ (instance (2).state.local.getMuteMask (T::Intro).muted, true); // each instance's own part all the same
+
+        others.clear();
+    }
+}
+
+TEST_F (ProjectStateTest, UnsavedChangesOfTheSongSurviveAReopenedProject)
+{
+    // The flag comes back as it was saved; a chunk of a version that did not
+    // save it reads as unmodified.
+    struct Case { const char* what; bool edit; bool dropAttribute; bool expected; };
+
+    const Case cases[] = {
+        { "edited", true, false, true },
+        { "as loaded", false, false, false },
+        { "edited, saved without the flag", true, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        customise();
+
+        if (c.edit)
+            processor->state.insertBlock (T::Air, 1);
+
+        auto tree = ProjectState::createTree (processor->state);
+        EXPECT_EQ (static_cast<bool> (tree.getChildWithName ("Global")["modified"]), c.edit);
+
+        if (c.dropAttribute)
+            tree.getChildWithName ("Global").removeProperty ("modified", nullptr);
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), chunk);
+
+        processor.reset(); // a new process opens the project
+        Cache::getDirectory().deleteRecursively();
+        processor = std::make_unique<VelarinAudioProcessor>();
+        restore (*processor, chunk);
+
+        EXPECT_EQ (processor->state.global->current.name, "Saved Song");
+        EXPECT_EQ (processor->state.global->current.modified, c.expected);
+    }
 }
 
 TEST_F (ProjectStateTest, EveryChordOfAProjectComesBack)
