@@ -1,12 +1,23 @@
-# Amends the LV2 module's description (dsp.ttl, written by the framework's
-# manifest program) with what the module's own entry point (plugin/Lv2Entry.cpp)
-# makes true: the two event ports may stay unconnected, and a host need not
-# offer a URID map, options or a bound on block lengths. The framework also
-# writes the maker's e-mail address as a bare IRI, which hosts read as a file
-# inside the bundle; it becomes a mailto: IRI. Run as a script:
-#   cmake -DTTL=<dsp.ttl> -P <this file>
+# Amends the LV2 module's description (dsp.ttl and manifest.ttl, written by the
+# framework's manifest program) with what the module's own entry point
+# (plugin/Lv2Entry.cpp) makes true: the two event ports may stay unconnected,
+# and a host need not offer a URID map, options or a bound on block lengths.
+# The framework also writes the maker's e-mail address as a bare IRI, which
+# hosts read as a file inside the bundle; it becomes a mailto: IRI.
+#
+# And the version: hosts read it from manifest.ttl alone (lilv, to choose the
+# newest of several installed copies), where the framework writes none, and
+# the framework writes the program version as micro version of minor version
+# 0, which marks an experimental plug-in that hosts should not offer. The
+# program version becomes the minor version, micro version 0, in both files.
+# Run as a script:
+#   cmake -DTTL=<dsp.ttl> -DVERSION=<program version> -P <this file>
 
-file(READ "${TTL}" text)
+if(NOT VERSION MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "VERSION must be a whole number, not \"${VERSION}\"")
+endif()
+
+set(version "\tlv2:minorVersion ${VERSION} ;\n\tlv2:microVersion 0 ;\n")
 
 # Fails the build where the framework now writes something else, which needs
 # looking at again.
@@ -14,18 +25,28 @@ function(replace_once from to)
     string(FIND "${text}" "${from}" first)
     string(FIND "${text}" "${from}" last REVERSE)
     if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR "${TTL}: expected one of:\n${from}")
+        message(FATAL_ERROR "${file}: expected one of:\n${from}")
     endif()
     string(REPLACE "${from}" "${to}" replaced "${text}")
     set(text "${replaced}" PARENT_SCOPE)
 endfunction()
+
+set(file "${TTL}")
+file(READ "${file}" text)
 
 set(optional "\t\tlv2:portProperty lv2:connectionOptional ;\n")
 replace_once("\t\tlv2:symbol \"in\" ;\n" "\t\tlv2:symbol \"in\" ;\n${optional}")
 replace_once("\t\tlv2:symbol \"out\" ;\n" "\t\tlv2:symbol \"out\" ;\n${optional}")
 replace_once("\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n"
              "\tlv2:optionalFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n")
+replace_once("\tlv2:minorVersion 0 ;\n\tlv2:microVersion ${VERSION} ;\n" "${version}")
 
 string(REGEX REPLACE "foaf:mbox <([^:>]+@[^>]+)>" "foaf:mbox <mailto:\\1>" text "${text}")
 
-file(WRITE "${TTL}" "${text}")
+file(WRITE "${file}" "${text}")
+
+get_filename_component(bundle "${TTL}" DIRECTORY)
+set(file "${bundle}/manifest.ttl")
+file(READ "${file}" text)
+replace_once("\ta lv2:Plugin ;\n" "\ta lv2:Plugin ;\n${version}")
+file(WRITE "${file}" "${text}")

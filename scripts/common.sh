@@ -18,12 +18,12 @@ VELARIN_BUILD_PACKAGES=(
 
 # What the tests and benchmarks need on top: their frameworks, a virtual
 # display for the editor tests, Ardour and lilv's tools for the end-to-end
-# tests, and for the tests of the Debian package what builds it and what
-# reads what it installs.
+# tests (and gdb, which shows where a hung Ardour stands), and for the tests
+# of the Debian package what builds it and what reads what it installs.
 VELARIN_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xclip
-    ardour
+    ardour gdb
     dpkg-dev lilv-utils desktop-file-utils python3
 )
 

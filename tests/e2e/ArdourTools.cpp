@@ -1,5 +1,20 @@
 #include "ArdourTools.h"
 
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace ArdourTools
 {
 namespace
@@ -8,24 +23,155 @@ namespace
     {
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     }
+
+    /** The stacks of every thread of a running process, as gdb prints them. */
+    juce::String stacksOf (pid_t pid)
+    {
+        const juce::File gdb ("/usr/bin/gdb");
+
+        if (! gdb.existsAsFile())
+            return "(no stacks: gdb is not installed)\n";
+
+        juce::ChildProcess debugger;
+
+        if (! debugger.start (juce::StringArray { gdb.getFullPathName(), "-batch", "-nx", "-p", juce::String (pid),
+                                                  "-ex", "thread apply all bt" }))
+            return "(no stacks: gdb does not start)\n";
+
+        return debugger.readAllProcessOutput();
+    }
+
+    juce::String describeSignal (int signal)
+    {
+        return "signal " + juce::String (signal) + " (" + juce::String (strsignal (signal)) + ")";
+    }
 } // namespace
 
-Result run (const juce::StringArray& arguments)
+Result run (const juce::StringArray& arguments, int timeoutSeconds)
 {
+    // Not juce::ChildProcess: it reports a program ended by a signal as one
+    // that exited with 0, and so does it one that has closed its output but
+    // not yet ended (it does not wait), and it reads until every process that
+    // inherited the output has closed it, with no end in time.
     Result result;
-    juce::ChildProcess process;
+    const auto command = arguments.joinIntoString (" ");
 
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    std::vector<std::string> strings;
+    std::vector<char*> argv;
+
+    for (const auto& argument : arguments)
+        strings.push_back (argument.toStdString());
+
+    for (auto& argument : strings)
+        argv.push_back (argument.data());
+
+    argv.push_back (nullptr);
+
+    int pipeEnds[2];
+
+    if (arguments.isEmpty() || pipe2 (pipeEnds, O_CLOEXEC) != 0)
     {
-        result.output = "cannot start " + arguments[0];
+        result.output = "cannot start " + command;
         return result;
     }
 
-    result.output = process.readAllProcessOutput();
-    result.ok = process.getExitCode() == 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
 
-    if (! result.ok)
-        result.output = arguments.joinIntoString (" ") + " failed:\n" + result.output;
+    pid_t pid = 0;
+    const auto spawned = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    close (pipeEnds[1]);
+
+    if (spawned != 0)
+    {
+        close (pipeEnds[0]);
+        result.output = "cannot start " + command + ": " + juce::String (std::strerror (spawned));
+        return result;
+    }
+
+    juce::MemoryOutputStream output;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * timeoutSeconds;
+    bool ended = false, closed = false;
+    int status = 0;
+
+    while (! (ended && closed))
+    {
+        if (! ended && juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            result.output = command + " did not end within " + juce::String (timeoutSeconds) + " s; its threads:\n"
+                            + stacksOf (pid) + "\nwhat it printed:\n" + output.toString();
+            kill (pid, SIGKILL);
+            waitpid (pid, &status, 0);
+            close (pipeEnds[0]);
+            return result;
+        }
+
+        if (! ended)
+            ended = waitpid (pid, &status, WNOHANG) == pid;
+
+        if (closed)
+        {
+            juce::Thread::sleep (10); // the output is closed, the program still running
+            continue;
+        }
+
+        // Once the program has ended, only what it left in the pipe is read:
+        // a process it started may hold the pipe open for longer.
+        pollfd readable { pipeEnds[0], POLLIN, 0 };
+
+        if (poll (&readable, 1, ended ? 0 : 100) <= 0)
+        {
+            closed = ended;
+            continue;
+        }
+
+        char buffer[4096];
+        const auto numRead = read (pipeEnds[0], buffer, sizeof (buffer));
+
+        if (numRead > 0)
+            output.write (buffer, static_cast<size_t> (numRead));
+        else if (numRead == 0 || errno != EINTR)
+            closed = true;
+    }
+
+    close (pipeEnds[0]);
+    result.output = output.toString();
+
+    if (WIFSIGNALED (status))
+    {
+        result.signal = WTERMSIG (status);
+        result.output = command + " was ended by " + describeSignal (result.signal) + ":\n" + result.output;
+    }
+    else if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+    {
+        result.ok = true;
+    }
+    else
+    {
+        result.output = command + " failed with exit code " + juce::String (WEXITSTATUS (status)) + ":\n" + result.output;
+    }
+
+    return result;
+}
+
+Result runAgainAfterCrash (const juce::StringArray& arguments, int attempts)
+{
+    auto result = run (arguments);
+
+    for (int attempt = 2; attempt <= attempts && result.signal != 0; ++attempt)
+    {
+        std::cout << "[ Ardour   ] " << juce::File (arguments[0]).getFileName() << " was ended by "
+                  << describeSignal (result.signal) << ", once more (" << attempt << " of " << attempts << ")" << std::endl;
+        const auto failed = result.output;
+        result = run (arguments);
+
+        if (! result.ok)
+            result.output = failed + "\n" + result.output;
+    }
 
     return result;
 }
@@ -104,9 +250,19 @@ Result resaveSession (const juce::File& folder, const juce::String& name)
 
 Result exportSession (const juce::File& folder, const juce::String& name, const juce::File& wav)
 {
+    // Ardour 7.3's export corrupts its own heap now and then, with no plug-in
+    // in the session as with one: in a few renders of a hundred the process
+    // aborts as it tears the export down (free() finds the heap broken), and
+    // some of those renders have a value of 1e11 to 1e25 every 2,048 samples
+    // of the second channel, from sample 2,048 on. Run under valgrind, which
+    // runs one thread at a time, it does nothing wrong: a race between its
+    // threads. Such a render is thrown away; the next one is checked as
+    // strictly as any, and a program that fails otherwise is not run again.
+    constexpr int attempts = 3;
     wav.deleteFile();
-    auto result = run ({ VELARIN_ARDOUR_EXPORT, "-b", "float", "-o", wav.getFullPathName(),
-                         folder.getFullPathName(), name });
+    auto result = runAgainAfterCrash ({ VELARIN_ARDOUR_EXPORT, "-b", "float", "-o", wav.getFullPathName(),
+                                        folder.getFullPathName(), name },
+                                      attempts);
 
     if (result.ok && ! wav.existsAsFile())
         return { false, "ardour7-export wrote no file:\n" + result.output };

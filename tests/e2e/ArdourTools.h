@@ -13,10 +13,22 @@ struct Result
 {
     bool ok = false;
     juce::String output;
+    int signal = 0; // the signal that ended the program, if one did
 };
 
-/** Runs a program to its end and keeps what it printed. */
-Result run (const juce::StringArray& arguments);
+/** Long enough for any render here on a busy machine, and short enough that a
+    hung program is reported, with its stacks, before the test's own timeout. */
+constexpr int defaultTimeoutSeconds = 240;
+
+/** Runs a program to its end and keeps what it printed. A program ended by a
+    signal fails, as does one still running after the timeout: that one is
+    killed, and the stacks of its threads (when gdb is installed) come first
+    in the output. */
+Result run (const juce::StringArray& arguments, int timeoutSeconds = defaultTimeoutSeconds);
+
+/** Runs a program, and again while it is ended by a signal, at most attempts
+    times in all. A program that fails otherwise, or hangs, is not run again. */
+Result runAgainAfterCrash (const juce::StringArray& arguments, int attempts);
 
 enum class Format
 {

@@ -58,6 +58,39 @@ TEST_F (LilvTools, Lv2infoSeesThePluginItsEditorAndItsState)
     EXPECT_FALSE (info.output.contains ("Required Features")) << info.output;
 }
 
+TEST_F (LilvTools, OfTwoInstalledCopiesTheNewerIsLoaded)
+{
+    // Hosts load the newest copy of a plug-in wherever it lies on the path:
+    // here a copy that says it is older comes first.
+    const auto built = juce::File (VELARIN_LV2_BUNDLE);
+    const auto older = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("older/Velarin.lv2");
+    ASSERT_TRUE (older.getParentDirectory().deleteRecursively() && built.copyDirectoryTo (older));
+
+    for (const auto* name : { "manifest.ttl", "dsp.ttl" })
+    {
+        const auto file = older.getChildFile (name);
+        juce::StringArray lines;
+        lines.addLines (file.loadFileAsString());
+
+        for (auto& line : lines)
+        {
+            if (line.startsWith ("\tlv2:minorVersion "))
+                line = "\tlv2:minorVersion 124 ;";
+            else if (line.startsWith ("\tlv2:microVersion "))
+                line = "\tlv2:microVersion 0 ;";
+        }
+
+        ASSERT_TRUE (file.replaceWithText (lines.joinIntoString ("\n")));
+    }
+
+    const auto info = runWith ("LV2_PATH=" + older.getParentDirectory().getFullPathName() + ":"
+                                   + built.getParentDirectory().getFullPathName(),
+                               { VELARIN_LV2INFO, uri });
+    ASSERT_TRUE (info.ok) << info.output;
+    EXPECT_TRUE (info.output.contains ("New version 126.0 found")) << info.output;
+    EXPECT_TRUE (info.output.contains ("Bundle:            file://" + built.getFullPathName() + "/")) << info.output;
+}
+
 TEST_F (LilvTools, Lv2applyRunsAFileThroughIt)
 {
     // Without a transport the track stays open: the file comes out as it went in.
