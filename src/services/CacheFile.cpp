@@ -222,18 +222,13 @@ bool CacheFile::reloadIfChangedOnDisk()
 
 void CacheFile::synchronise()
 {
+    // Each step looks first and does nothing when there is nothing to do.
     saveRequested = false;
-    bool changed = false;
 
-    {
-        const juce::ScopedLock sl (lock);
-        changed = hasUnsavedChanges();
-    }
-
-    if (! changed)
-        reloadIfChangedOnDisk();
-    else if (! saveIfChanged())
+    if (! saveIfChanged())
         saveRequested = true; // tried again next time round
+
+    reloadIfChangedOnDisk();
 }
 
 void CacheFile::run()

@@ -63,7 +63,7 @@ public:
     bool reloadIfChangedOnDisk();
 
     /** What the save thread does each interval: writes this process's changes
-        if it has any, else takes in another process's. */
+        if it has any, then takes in another process's. */
     void synchronise();
 
     /** Asks the save thread to write the content within one interval. */

@@ -70,6 +70,24 @@ void fillWithOnes (juce::AudioBuffer<float>& buffer)
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, buffer.getNumSamples());
 }
+
+/** A host's audio thread: blocks of ones through processor, each checked, until stop. */
+std::thread playUntil (VelarinAudioProcessor& processor, std::atomic<bool>& stop, AudioReport& report)
+{
+    return std::thread ([&processor, &stop, &report]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            fillWithOnes (buffer);
+            ++report.handedOver;
+            processor.processBlock (buffer, midi);
+            check (buffer, report);
+        }
+    });
+}
 } // namespace
 
 TEST_F (ProcessorFixture, AudioAndMessageThreadsShareTheInstanceSafely)
@@ -274,19 +292,7 @@ TEST_F (ProcessorFixture, AHostMayPrepareAgainWhileAnotherThreadProcesses)
     std::atomic<bool> stop { false };
     AudioReport report;
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-
-        while (! stop)
-        {
-            fillWithOnes (buffer);
-            ++report.handedOver;
-            processor->processBlock (buffer, midi);
-            check (buffer, report);
-        }
-    });
+    auto audio = playUntil (*processor, stop, report);
 
     for (int round = 0; round < 20000 || report.checked < 4000; ++round)
         processor->prepareToPlay (round % 2 == 0 ? 44100.0 : 96000.0, 256);
@@ -342,19 +348,7 @@ TEST_F (ProcessorFixture, AHostMayRestoreOnAThreadOfItsOwnWhileTheInstancePlaysA
             ++calledBackElsewhere;
     });
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-
-        while (! stop)
-        {
-            fillWithOnes (buffer);
-            ++report.handedOver;
-            processor->processBlock (buffer, midi);
-            check (buffer, report);
-        }
-    });
+    auto audio = playUntil (*processor, stop, report);
 
     std::thread host ([&]
     {
