@@ -39,7 +39,10 @@ void Button::mouseDown (const juce::MouseEvent& e)
     repaint();
 
     if (triggerOnDown)
+    {
         runAction (e, menuClick);
+        followPointerAfterAction();
+    }
 }
 
 void Button::mouseUp (const juce::MouseEvent& e)
@@ -53,10 +56,36 @@ void Button::mouseUp (const juce::MouseEvent& e)
             onClick();
         else if (onRightClick && buttonState == pressedByMenuClick)
             onRightClick();
+
+        followPointerAfterAction();
     }
 
     buttonState = isMouseOver() ? hovered : normal;
     repaint();
+}
+
+void Button::followPointerAfterAction()
+{
+    // A menu that an action opens is modal: while it is up, the framework
+    // tells a button nothing of the pointer leaving it, and nothing when the
+    // menu closes. So the button looks for itself, until the menu or dialog
+    // is gone and no mouse button is held.
+    startTimer (pointerCheckIntervalMs);
+}
+
+void Button::timerCallback()
+{
+    if (isCurrentlyBlockedByAnotherModalComponent() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+
+    stopTimer();
+    const auto look = isMouseOver() ? hovered : normal;
+
+    if (buttonState != look)
+    {
+        buttonState = look;
+        repaint();
+    }
 }
 
 void Button::paint (juce::Graphics& g)

@@ -11,7 +11,8 @@ namespace Components
 /** The program's push button: it paints nothing itself and does nothing
     itself; its owner gives it painters for its three looks and actions for a
     click, a popup-menu click and a shift-click. */
-class Button : public juce::Component
+class Button : public juce::Component,
+               private juce::Timer
 {
 public:
     enum ButtonState
@@ -39,9 +40,16 @@ public:
     Painter paintNormal, paintHover, paintPressed;
     int buttonState = normal;
 
+    /** How often a button looks for the pointer while a menu or dialog it opened is up. */
+    static constexpr int pointerCheckIntervalMs = 50;
+
 private:
     /** The one action a click runs, given whether it was a popup-menu click. */
     void runAction (const juce::MouseEvent& e, bool menuClick) const;
+
+    /** After an action, until what it opened is gone, looks where the pointer is. */
+    void followPointerAfterAction();
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Button)
 };

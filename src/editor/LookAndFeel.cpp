@@ -192,11 +192,30 @@ juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::Comb
 }
 
 //==============================================================================
-juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String&, juce::Point<int> screenPos, juce::Rectangle<int>)
+juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String&, juce::Point<int> screenPos, juce::Rectangle<int> parentArea)
 {
-    // The parent area is not consulted: a tip opens at the pointer even near the screen's edge.
+    // A tip under the pointer would take the hover from the component it
+    // explains and close at once, so it opens beside the pointer, clear of the
+    // cursor's arrow (below and right), and turns to the other side of the
+    // pointer where the screen ends.
     const auto s = scale();
-    return { screenPos.x, screenPos.y, DisplayScale::pixels (350.0, s), DisplayScale::pixels (100.0, s) };
+    const auto width = DisplayScale::pixels (350.0, s);
+    const auto height = DisplayScale::pixels (100.0, s);
+
+    auto x = screenPos.x + tooltipOffset.x;
+    auto y = screenPos.y + tooltipOffset.y;
+
+    if (x + width > parentArea.getRight())
+        x = screenPos.x - tooltipGap - width;
+
+    if (y + height > parentArea.getBottom())
+        y = screenPos.y - tooltipGap - height;
+
+    // A screen too small for the tip on either side gets it at its edge.
+    x = juce::jmax (parentArea.getX(), x);
+    y = juce::jmax (parentArea.getY(), y);
+
+    return { x, y, width, height };
 }
 
 void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)

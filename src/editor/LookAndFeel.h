@@ -27,8 +27,15 @@ public:
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
 
+    /** Beside the pointer, past the cursor's arrow, and on the screen (parentArea). */
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
+
+    /** Where a tip opens from the pointer: below and right of it, past the
+        cursor's arrow, which the system draws there at its own size. */
+    static constexpr juce::Point<int> tooltipOffset { 12, 22 };
+    /** The space kept between the pointer and a tip turned to its left or above it. */
+    static constexpr int tooltipGap = 4;
 
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 

@@ -100,3 +100,110 @@ TEST_F (DesktopTest, PopupMenusOpenAndCloseWithTheEditor)
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_EQ (chosen, 0);
 }
+
+TEST_F (DesktopTest, AHelpTextStaysWhileThePointerRestsOnABlock)
+{
+    auto* block = editor->mainWindow.findBlockComponent (1);
+    ASSERT_NE (block, nullptr);
+
+    // The real pointer, so that the display server itself says which window
+    // is under it once the tip's window is there.
+    const auto target = block->description.getScreenBounds().getCentre();
+    juce::Desktop::setMousePosition (target + juce::Point<int> (-8, 0));
+    pump (50);
+    juce::Desktop::setMousePosition (target);
+
+    const auto& tip = *editor->tooltipWindow;
+
+    for (int waited = 0; waited < 3000 && ! tip.isVisible(); waited += 10)
+        pump (10);
+
+    ASSERT_TRUE (tip.isVisible()) << "no help text after three seconds";
+    EXPECT_FALSE (tip.getScreenBounds().contains (target)) << "the tip covers the pointer";
+
+    int hiddenAt = -1;
+
+    for (int elapsed = 0; elapsed < 2000 && hiddenAt < 0; elapsed += 10)
+    {
+        pump (10);
+
+        if (! tip.isVisible())
+            hiddenAt = elapsed;
+    }
+
+    EXPECT_EQ (hiddenAt, -1) << "the tip went away after " << hiddenAt << " ms";
+}
+
+TEST_F (DesktopTest, AButtonLeavesItsHoverLookWhenTheMenuItOpenedCloses)
+{
+    auto& button = editor->topBar.homeBar.arrangementButton;
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // The real pointer moves there, and the window receives the buttons'
+    // events as the display server would send them.
+    const auto send = [&] (juce::Point<int> at, juce::ModifierKeys mods)
+    {
+        juce::Desktop::setMousePosition (editor->localPointToGlobal (at));
+        pump (20);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        pump (30);
+    };
+
+    const auto onButton = editor->getLocalPoint (&button, button.getLocalBounds().getCentre());
+    const auto elsewhere = editor->getLocalPoint (&editor->mainWindow, editor->mainWindow.getLocalBounds().getCentre());
+    auto& desktop = juce::Desktop::getInstance();
+
+    bool menuShown = false;
+
+    // A menu closes at once while the window has no focus yet (see showMenu).
+    for (int attempt = 0; attempt < 10 && ! menuShown; ++attempt)
+    {
+        const auto windowsBefore = desktop.getNumComponents();
+        editor->toFront (true);
+        send (onButton, {});
+        send (onButton, juce::ModifierKeys::leftButtonModifier);
+        send (onButton, {});
+        pump (70);
+        menuShown = desktop.getNumComponents() > windowsBefore;
+    }
+
+    ASSERT_TRUE (menuShown);
+    EXPECT_EQ (button.buttonState, Components::Button::hovered);
+
+    // The pointer leaves for the menu, which is modal, and the menu closes.
+    send (elsewhere, {});
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (200);
+
+    EXPECT_EQ (button.buttonState, Components::Button::normal);
+}
+
+TEST_F (DesktopTest, ADialogOpenedFromAMenuItemClickedWithTheMouseTakesTheTyping)
+{
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    editor->grabKeyboardFocus();
+    ASSERT_TRUE (editor->hasKeyboardFocus (false));
+
+    // A click on a menu item gives the menu's window the system's focus; the
+    // item's action opens the dialog, and the focus comes back to the window.
+    peer->handleFocusLoss();
+    auto& dialog = editor->confirmationWindow;
+    juce::String confirmed;
+    dialog.openWithEditor ("Rename Part", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                           [&confirmed] (const juce::String& text) { confirmed = text; });
+    peer->handleFocusGain();
+    pump (50);
+
+    EXPECT_TRUE (dialog.input.hasKeyboardFocus (false));
+
+    for (const auto key : { juce::KeyPress ('H', juce::ModifierKeys::shiftModifier, 'H'), juce::KeyPress ('i', {}, 'i'),
+                            juce::KeyPress (juce::KeyPress::returnKey) })
+        peer->handleKeyPress (key);
+
+    pump (50);
+    EXPECT_EQ (confirmed, "Hi");
+}

@@ -265,23 +265,38 @@ TEST_F (LookAndFeelTest, PopupMenuFontIsRegularAtTheScale)
 }
 
 //==============================================================================
-TEST_F (LookAndFeelTest, TooltipsOpenAtThePointerWithAFixedSize)
+TEST_F (LookAndFeelTest, TooltipsOpenBesideThePointerAndOnTheScreen)
 {
-    const juce::Rectangle<int> parent { 0, 0, 800, 600 };
+    const juce::Rectangle<int> screen { 100, 50, 1600, 900 }; // right 1700, bottom 950
+    const auto dx = LookAndFeel::tooltipOffset.x, dy = LookAndFeel::tooltipOffset.y, gap = LookAndFeel::tooltipGap;
 
     struct Case
     {
+        const char* where;
         double scale;
-        int width, height;
+        juce::Point<int> pointer;
+        juce::Point<int> topLeft; // the size is 350 x 100 times the scale
     };
 
-    for (const auto& c : { Case { 1.0, 350, 100 }, Case { 1.5, 525, 150 }, Case { 0.75, 262, 75 } })
+    const Case cases[] = {
+        { "room below and right", 1.0, { 400, 300 }, { 400 + dx, 300 + dy } },
+        { "larger", 1.5, { 400, 300 }, { 400 + dx, 300 + dy } },
+        { "smaller", 0.75, { 400, 300 }, { 400 + dx, 300 + dy } },
+        { "at the right edge: left of the pointer", 1.0, { 1500, 300 }, { 1500 - gap - 350, 300 + dy } },
+        { "at the bottom: above the pointer", 1.0, { 400, 900 }, { 400 + dx, 900 - gap - 100 } },
+        { "in the corner: above and left", 1.5, { 1690, 940 }, { 1690 - gap - 525, 940 - gap - 150 } },
+        { "just fits on the right", 1.0, { 1700 - 350 - dx, 300 }, { 1700 - 350, 300 + dy } },
+        { "off the screen's left top", 1.0, { 20, 10 }, { 100, 50 } },
+    };
+
+    for (const auto& c : cases)
     {
         setScale (c.scale);
+        const auto bounds = lookAndFeel->getTooltipBounds ("A tip", c.pointer, screen);
 
-        for (const auto& at : { juce::Point<int> (10, 20), juce::Point<int> (790, 590), juce::Point<int> (5000, -300) })
-            EXPECT_EQ (lookAndFeel->getTooltipBounds ("A tip", at, parent), juce::Rectangle<int> (at.x, at.y, c.width, c.height))
-                << "scale " << c.scale << " at " << at.toString();
+        EXPECT_EQ (bounds, juce::Rectangle<int> (c.topLeft.x, c.topLeft.y, (int) (350 * c.scale), (int) (100 * c.scale))) << c.where;
+        EXPECT_TRUE (screen.contains (bounds)) << c.where;
+        EXPECT_FALSE (bounds.expanded (gap - 1).contains (c.pointer) && screen.contains (c.pointer)) << c.where << ": covers the pointer";
     }
 }
 

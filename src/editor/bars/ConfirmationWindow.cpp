@@ -38,10 +38,12 @@ ConfirmationWindow::ConfirmationWindow (State& stateToUse)
     confirmButton.onClick = [this] { confirm(); };
 
     setupCallbacks();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 ConfirmationWindow::~ConfirmationWindow()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     input.removeListener (this);
     input.setInputFilter (nullptr, false);
 }
@@ -115,6 +117,22 @@ void ConfirmationWindow::confirm()
     // The action may open the window again and so replace onConfirm while it runs.
     if (auto action = onConfirm)
         action (input.getText());
+}
+
+void ConfirmationWindow::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // A menu item clicked with the mouse takes the system's focus to the
+    // menu's window; when it comes back, the framework returns the keyboard
+    // focus to whatever had it before the menu opened, after the window that
+    // the item opened gave it to the field. Nothing else of the editor takes
+    // the focus while the window covers it, so the field takes it back.
+    if (! isVisible() || ! input.isVisible() || focusedComponent == nullptr || isParentOf (focusedComponent))
+        return;
+
+    const auto* window = getTopLevelComponent();
+
+    if ((focusedComponent == window || window->isParentOf (focusedComponent)) && input.isShowing())
+        input.grabKeyboardFocus();
 }
 
 void ConfirmationWindow::mouseDown (const juce::MouseEvent& e)

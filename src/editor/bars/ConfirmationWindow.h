@@ -13,7 +13,8 @@ namespace Components
     cancels. The editor owns one and hands a reference to whoever needs to ask. */
 class ConfirmationWindow : public VLComponent,
                            public juce::TextEditor::InputFilter,
-                           public juce::TextEditor::Listener
+                           public juce::TextEditor::Listener,
+                           private juce::FocusChangeListener
 {
 public:
     explicit ConfirmationWindow (State& stateToUse);
@@ -52,6 +53,7 @@ public:
 private:
     void cancel();
     void confirm();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
     void setUpButton (Button& button, const juce::String& caption);
 
     juce::Rectangle<int> box;
