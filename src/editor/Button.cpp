@@ -154,11 +154,13 @@ void updateButtonColors (SVGButton& button, const ::State& state)
         return copy;
     };
 
-    button.normalDrawable = recoloured (13);
+    // The icons lie on the editor's navy: slot 23 at rest, the icon colour 12
+    // under the mouse and pressed (the button fills 13 and 15 may be navy too).
+    button.normalDrawable = recoloured (23);
     button.repaint();
     button.hoverDrawable = recoloured (12);
     button.repaint();
-    button.pressedDrawable = recoloured (15);
+    button.pressedDrawable = recoloured (12);
     button.repaint();
 }
 namespace

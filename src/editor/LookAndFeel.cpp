@@ -28,7 +28,7 @@ void LookAndFeel::updateColours()
 
     setColour (juce::PopupMenu::textColourId, colour (3));
     setColour (juce::PopupMenu::headerTextColourId, colour (3));
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, colour (13));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, colour (23));
     setColour (juce::PopupMenu::highlightedTextColourId, colour (3));
 }
 
@@ -66,7 +66,7 @@ void LookAndFeel::drawMenuSeparator (juce::Graphics& g, juce::Rectangle<int> are
     const auto h = area.getHeight();
     const auto r = juce::jmin (h, juce::roundToInt ((float) h * 0.5f - 0.5f));
 
-    g.setColour (colour (13));
+    g.setColour (colour (23));
     g.fillRect (area.getX() + 5, area.getY() + r, juce::jmax (0, area.getWidth() - 10), juce::jmin (1, h - r));
 }
 
@@ -91,7 +91,8 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
 
         if (isHighlighted && ! isLabel)
         {
-            g.setColour (colour (shownText == "Delete" ? 16 : 13));
+            // Slot 23 stands out from the menu's navy, and white text from it.
+            g.setColour (colour (shownText == "Delete" ? 16 : 23));
             g.fillRect (inner);
         }
 
@@ -238,7 +239,7 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
 
 void LookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)
 {
-    g.setColour (colour (isMouseOver || isMouseDragging ? 12 : 13));
+    g.setColour (colour (isMouseOver || isMouseDragging ? 12 : 23));
 
     const auto fw = (float) w;
     const auto fh = (float) h;

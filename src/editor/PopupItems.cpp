@@ -92,7 +92,7 @@ void PopupMenuMessage::paint (juce::Graphics& g)
         {
             if (screenBounds.contains (source.getScreenPosition().roundToInt()))
             {
-                g.setColour (theme.getColour (13));
+                g.setColour (theme.getColour (23)); // as a highlighted menu item
                 g.fillRect (1, 1, w, h);
                 break;
             }
@@ -114,6 +114,12 @@ void PopupMenuMessage::timerCallback()
 {
     repaint();
 }
+
+juce::Colour hintColour (const State& state)
+{
+    return state.local.theme.getColour (0).withAlpha (static_cast<juce::uint8> (0xA0));
+}
+
 void makeTransparent (juce::TextEditor& editor)
 {
     editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);

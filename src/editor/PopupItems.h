@@ -22,6 +22,10 @@ void updateTextEditor (juce::TextEditor& editor, State& state, const juce::Strin
 /** A text field that draws on its owner's box: no background, no frame. */
 void makeTransparent (juce::TextEditor& editor);
 
+/** The colour of the text an empty field shows on its white box (theme slot 6):
+    the field's text colour, slot 0, faded as far as it stays easy to read. */
+juce::Colour hintColour (const State& state);
+
 /** A message inside a popup menu: up to ten lines of text, a dot while it is
     unread, and a highlight under the mouse when clicking it opens a link. */
 class PopupMenuMessage : public juce::PopupMenu::CustomComponent,

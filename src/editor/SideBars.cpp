@@ -77,9 +77,10 @@ RightBar::RightBar (State& stateToUse, DawInfo& info)
         };
     };
 
-    collapseButton.paintNormal = painter (13);
+    // In the colours of the other icons on the bars (updateButtonColors).
+    collapseButton.paintNormal = painter (23);
     collapseButton.paintHover = painter (12);
-    collapseButton.paintPressed = painter (15);
+    collapseButton.paintPressed = painter (12);
 
     addAndMakeVisible (collapseButton);
     setupCallbacks();

@@ -100,14 +100,17 @@ Normal::Normal()
     setSlot (colours, 13, vl_pale_blue);
     setSlot (colours, 14, vl_navy);
     setSlot (colours, 15, vl_navy.withMultipliedBrightness (0.75f));
-    setSlot (colours, 16, red);
+    // Dark enough for white text on it, and for itself as text on white.
+    setSlot (colours, 16, red.withMultipliedBrightness (0.85f));
     setSlot (colours, 17, vl_white);
     copySlot (colours, 18, 17);
     copySlot (colours, 19, 13);
     copySlot (colours, 20, 14);
     setSlot (colours, 21, vl_yellow);
     setSlot (colours, 22, vl_yellow);
-    setSlot (colours, 23, vl_white);
+    // Between navy and white, so that it stands out from both: icons at rest,
+    // menu highlights and separators on the navy background.
+    setSlot (colours, 23, vl_pale_blue.withMultipliedBrightness (1.35f));
     setSlot (colours, 24, black);
     setSlot (colours, 25, vl_yellow);
     setSlot (colours, 26, vl_blue);
@@ -127,13 +130,16 @@ Modern::Modern()
 
     name = "Modern";
 
+    // Navy buttons framed in a light blue, and boxes of that blue with navy text:
+    // light enough for the navy text on it and against the navy around it.
+    const auto lightBlue = vl_pale_blue.withMultipliedBrightness (1.7f);
+
     setSlot (colours, 11, vl_white);
-    setSlot (colours, 12, vl_pale_blue);
+    setSlot (colours, 12, lightBlue);
     setSlot (colours, 13, vl_navy);
     setSlot (colours, 14, vl_navy.withMultipliedBrightness (0.75f));
     setSlot (colours, 15, vl_navy.withMultipliedBrightness (0.5f));
-    setSlot (colours, 16, red);
-    setSlot (colours, 17, vl_pale_blue);
+    setSlot (colours, 17, lightBlue);
     copySlot (colours, 18, 17);
     copySlot (colours, 19, 13);
     copySlot (colours, 20, 14);

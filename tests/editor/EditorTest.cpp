@@ -226,7 +226,10 @@ TEST_F (EditorTest, AThemeChangeRecoloursTheIconsAtOnceWithoutAResize)
     VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     auto editor = editorFor (processor);
     auto& palette = editor->leftBar.paletteButton;
-    const auto normalIcon = Themes::Normal().getColour (13), modernIcon = Themes::Modern().getColour (13);
+
+    // The icon at rest has one colour in both themes; under the mouse it has the theme's icon colour.
+    palette.buttonState = Components::Button::hovered;
+    const auto normalIcon = Themes::Normal().getColour (12), modernIcon = Themes::Modern().getColour (12);
     ASSERT_NE (normalIcon, modernIcon);
     ASSERT_GT (pixelsOf (palette, normalIcon), 0);
 

@@ -94,8 +94,8 @@ TEST_F (LookAndFeelTest, HighlightIsRedOnlyForDeleteAndNeverForLabels)
 
     const Case cases[] {
         { "Delete", true, 16 },
-        { "Rename", true, 13 },
-        { "Delete All", true, 13 },
+        { "Rename", true, 23 },
+        { "Delete All", true, 23 },
         { "Delete", false, -1 },
         { "@Delete", true, -1 },
         { "@Section", true, -1 },
@@ -213,7 +213,7 @@ TEST_F (LookAndFeelTest, ShortcutTextAndSubmenuArrowSitAtTheRightEnd)
     EXPECT_TRUE (differs) << "a long text is fitted into the width the shortcut leaves";
 }
 
-TEST_F (LookAndFeelTest, SeparatorIsOneLineOfSlot13)
+TEST_F (LookAndFeelTest, SeparatorIsOneLineOfSlot23)
 {
     struct Case
     {
@@ -234,8 +234,8 @@ TEST_F (LookAndFeelTest, SeparatorIsOneLineOfSlot13)
         {
             EXPECT_EQ (image.getPixelAt (4, y), background);
             EXPECT_EQ (image.getPixelAt (95, y), background);
-            EXPECT_EQ (image.getPixelAt (5, y), y == c.row ? slot (13) : background) << "row " << y;
-            EXPECT_EQ (image.getPixelAt (94, y), y == c.row ? slot (13) : background) << "row " << y;
+            EXPECT_EQ (image.getPixelAt (5, y), y == c.row ? slot (23) : background) << "row " << y;
+            EXPECT_EQ (image.getPixelAt (94, y), y == c.row ? slot (23) : background) << "row " << y;
         }
     }
 }
@@ -368,7 +368,7 @@ TEST_F (LookAndFeelTest, TooltipIsSlot21OutlinedInSlot4WithTextInside)
     }
 }
 
-TEST_F (LookAndFeelTest, CornerResizerIsFourLinesInSlot13OrSlot12UnderTheMouse)
+TEST_F (LookAndFeelTest, CornerResizerIsFourLinesInSlot23OrSlot12UnderTheMouse)
 {
     struct Case
     {
@@ -376,7 +376,7 @@ TEST_F (LookAndFeelTest, CornerResizerIsFourLinesInSlot13OrSlot12UnderTheMouse)
         int expectedSlot;
     };
 
-    for (const auto& c : { Case { false, false, 13 }, Case { true, false, 12 }, Case { false, true, 12 }, Case { true, true, 12 } })
+    for (const auto& c : { Case { false, false, 23 }, Case { true, false, 12 }, Case { false, true, 12 }, Case { true, true, 12 } })
     {
         SCOPED_TRACE (juce::String (c.over ? "over " : "") + (c.dragging ? "dragging" : ""));
         setSlot (12, juce::Colours::orange); // slot 12 is white in Normal, like nothing else here
@@ -498,7 +498,10 @@ TEST_F (LookAndFeelTest, ThemeChangesReachTheFrameworkColours)
     state->setTheme (Themes::Modern());
     ASSERT_NE (slot (13), Themes::Normal().getColour (13));
     EXPECT_EQ (lookAndFeel->findColour (juce::TextEditor::highlightColourId), slot (13));
-    EXPECT_EQ (lookAndFeel->findColour (juce::PopupMenu::highlightedBackgroundColourId), slot (13));
+
+    setSlot (23, juce::Colours::orange);
+    lookAndFeel->updateColours();
+    EXPECT_EQ (lookAndFeel->findColour (juce::PopupMenu::highlightedBackgroundColourId), slot (23));
 }
 
 //==============================================================================

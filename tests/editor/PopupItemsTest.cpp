@@ -224,8 +224,8 @@ TEST_F (PopupItemsTest, MessageWithALinkIsHighlightedOnlyUnderThePointer)
         Components::PopupMenuMessage message (*state, "Hi", false, c.hasLink);
         const auto image = paint (message, c.topLeft, 200, 40);
 
-        EXPECT_EQ (image.getPixelAt (1, 1), c.highlighted ? slot (13) : background);
-        EXPECT_EQ (image.getPixelAt (198, 38), c.highlighted ? slot (13) : background);
+        EXPECT_EQ (image.getPixelAt (1, 1), c.highlighted ? slot (23) : background);
+        EXPECT_EQ (image.getPixelAt (198, 38), c.highlighted ? slot (23) : background);
         EXPECT_EQ (image.getPixelAt (0, 0), background) << "the highlight leaves a 1-pixel border";
         EXPECT_EQ (image.getPixelAt (199, 39), background);
     }

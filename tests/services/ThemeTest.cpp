@@ -40,14 +40,14 @@ const std::vector<juce::Colour>& normalSlots()
         vl_pale_blue,                             // 13
         vl_navy,                                  // 14
         vl_navy.withMultipliedBrightness (0.75f), // 15
-        red,                                      // 16
+        red.withMultipliedBrightness (0.85f),     // 16
         vl_white,                                 // 17
         vl_white,                                 // 18 as 17
         vl_pale_blue,                             // 19 as 13
         vl_navy,                                  // 20 as 14
         vl_yellow,                                // 21
         vl_yellow,                                // 22
-        vl_white,                                 // 23
+        vl_pale_blue.withMultipliedBrightness (1.35f), // 23
         black,                                    // 24
         vl_yellow,                                // 25
         vl_blue,                                  // 26
@@ -60,18 +60,20 @@ const std::vector<juce::Colour>& normalSlots()
     return slots;
 }
 
+/** Modern's light blue: its button frames and boxes. */
+const juce::Colour modernBlue = vl_pale_blue.withMultipliedBrightness (1.7f);
+
 /** The slots Modern changes in its working table. */
 const std::map<int, juce::Colour>& modernChanges()
 {
     static const std::map<int, juce::Colour> changes {
         { 11, vl_white },
-        { 12, vl_pale_blue },
+        { 12, modernBlue },
         { 13, vl_navy },
         { 14, vl_navy.withMultipliedBrightness (0.75f) },
         { 15, vl_navy.withMultipliedBrightness (0.5f) },
-        { 16, red },
-        { 17, vl_pale_blue },
-        { 18, vl_pale_blue },                             // as 17
+        { 17, modernBlue },
+        { 18, modernBlue },                               // as 17
         { 19, vl_navy },                                  // as 13
         { 20, vl_navy.withMultipliedBrightness (0.75f) }, // as 14
     };
@@ -170,7 +172,7 @@ TEST (Theme, ModernChangesOnlyItsWorkingTable)
     // Deriving from Theme, a Modern can stand wherever a Theme is copied.
     const Theme copy = modern;
     EXPECT_EQ (copy.name, "Modern");
-    EXPECT_EQ (copy.getColour (12), vl_pale_blue);
+    EXPECT_EQ (copy.getColour (12), modernBlue);
 }
 
 TEST (Theme, DefaultThemeHas31TransparentSlots)
@@ -190,7 +192,7 @@ TEST (Theme, LookupReadsTheTableChosenByUseBaseColours)
 
     ASSERT_NE (theme.colours[8].colour, vl_orange);
     EXPECT_EQ (theme.getColour (8), theme.colours[8].colour);
-    EXPECT_EQ (theme.getColour (12), vl_pale_blue);
+    EXPECT_EQ (theme.getColour (12), modernBlue);
 
     theme.useBaseColours = true;
 
@@ -337,7 +339,7 @@ TEST (Theme, RestoredThemeHasOnlyAWorkingTable)
         EXPECT_EQ (restored->colours[i].hueShift, modern.colours[i].hueShift);
     }
 
-    EXPECT_EQ (restored->getColour (12), vl_pale_blue);
+    EXPECT_EQ (restored->getColour (12), modernBlue);
 }
 
 TEST (Theme, EveryByteSurvivesTheTextForm)

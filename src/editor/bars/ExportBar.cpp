@@ -79,7 +79,7 @@ void ExportBar::copyKey()
 
 void ExportBar::lookAndFeelChanged()
 {
-    nameField.setTextToShowWhenEmpty (nameHint, colour (0).withAlpha (static_cast<juce::uint8> (0x80)));
+    nameField.setTextToShowWhenEmpty (nameHint, hintColour (state));
 }
 
 void ExportBar::resized()
@@ -115,7 +115,8 @@ void ExportBar::resized()
 
 void ExportBar::paint (juce::Graphics& g)
 {
-    g.setColour (colour (12));
+    // White boxes, as the import bar's: the navy text and its hint need a light box in every theme.
+    g.setColour (colour (6));
     g.fillRect (nameField.getBounds());
     g.fillRect (keyDisplay.getBounds());
 }

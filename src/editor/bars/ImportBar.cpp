@@ -38,7 +38,7 @@ void ImportBar::setupCallbacks()
 void ImportBar::setHint (const juce::String& text)
 {
     hint = text;
-    keyField.setTextToShowWhenEmpty (hint, colour (0).withAlpha (static_cast<juce::uint8> (0x80)));
+    keyField.setTextToShowWhenEmpty (hint, hintColour (state));
     keyField.repaint();
 }
 
