@@ -3,6 +3,8 @@
 #include "model/Finite.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -39,6 +41,38 @@ juce::uint8 componentToByte (const juce::var& value)
         whole += 1.0;
 
     return static_cast<juce::uint8> (whole);
+}
+
+/** How many slots of two tables differ in colour or in following the hue. */
+int differingSlots (const std::vector<ThemeColor>& a, const std::vector<ThemeColor>& b)
+{
+    auto count = std::abs (static_cast<int> (a.size()) - static_cast<int> (b.size()));
+
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i].baseColour != b[i].baseColour || a[i].hueShift != b[i].hueShift)
+            ++count;
+
+    return count;
+}
+
+/** A built-in theme as earlier versions saved it in projects: the warning
+    red was brighter, slot 23 was white and unused, and Modern's light blue was
+    the pale blue of the palette. */
+Theme asEarlierVersionsSavedIt (Theme theme)
+{
+    using namespace Colors;
+
+    setSlot (theme.colours, 16, red);
+    setSlot (theme.colours, 23, vl_white);
+
+    if (theme.name == "Modern")
+    {
+        setSlot (theme.colours, 12, vl_pale_blue);
+        setSlot (theme.colours, 17, vl_pale_blue);
+        copySlot (theme.colours, 18, 17);
+    }
+
+    return theme;
 }
 
 /** A byte as the chunk stores it: divided in single precision. */
@@ -144,6 +178,32 @@ Modern::Modern()
     copySlot (colours, 19, 13);
     copySlot (colours, 20, 14);
 }
+
+Theme restore (const std::vector<ThemeColor>& saved)
+{
+    const Theme builtIn[] { Normal(), Modern() };
+    const Theme* closest = &builtIn[0];
+    auto fewest = std::numeric_limits<int>::max();
+
+    for (const auto& theme : builtIn)
+    {
+        const auto differences = juce::jmin (differingSlots (saved, theme.colours),
+                                             differingSlots (saved, asEarlierVersionsSavedIt (theme).colours));
+
+        if (differences == 0)
+            return theme;
+
+        if (differences < fewest)
+        {
+            fewest = differences;
+            closest = &theme;
+        }
+    }
+
+    Theme restored = *closest;
+    restored.colours = saved;
+    return restored;
+}
 } // namespace Themes
 
 //==============================================================================
@@ -170,11 +230,11 @@ juce::ValueTree themeToTree (const Theme& theme)
 
 std::unique_ptr<Theme> themeFromTree (const juce::ValueTree& tree)
 {
-    // A nameless theme with an all-zero base table: the chunk keeps only the
-    // working table's base colours, and painting reads the working table.
-    auto theme = std::make_unique<Theme>();
+    // The chunk keeps only the working table's base colours: the name and the
+    // base table come from the built-in theme they were made from.
+    std::vector<ThemeColor> saved (Theme::numSlots);
 
-    for (size_t i = 0; i < theme->colours.size(); ++i)
+    for (size_t i = 0; i < saved.size(); ++i)
     {
         // A missing child is an invalid tree, whose properties all read as 0.
         const auto child = tree.getChildWithName (slotName (i));
@@ -183,8 +243,8 @@ std::unique_ptr<Theme> themeFromTree (const juce::ValueTree& tree)
                                           componentToByte (child[bId]),
                                           componentToByte (child[aId]));
 
-        theme->colours[i] = { static_cast<bool> (child[dynamicId]), colour, colour };
+        saved[i] = { static_cast<bool> (child[dynamicId]), colour, colour };
     }
 
-    return theme;
+    return std::make_unique<Theme> (Themes::restore (saved));
 }

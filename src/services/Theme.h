@@ -78,10 +78,18 @@ class Modern : public Theme
 public:
     Modern();
 };
+
+/** The theme a project restores from the working table it saved. A table that
+    is a built-in theme, in this version's colours or in those an earlier
+    version saved, comes back as that theme as this version draws it. Any other
+    table is kept as saved, with the name and the base table of the built-in
+    theme it differs from in the fewest slots. */
+Theme restore (const std::vector<ThemeColor>& saved);
 } // namespace Themes
 
 /** The "theme" tree of the project chunk: "Color0".. with "r", "g", "b", "a" and "dynamic". */
 juce::ValueTree themeToTree (const Theme& theme);
 
-/** The theme a project chunk restores: only the working table is filled, from the base colours saved. */
+/** The theme a project chunk restores (see Themes::restore), from the base colours
+    and flags saved; a missing slot or component reads as 0. */
 std::unique_ptr<Theme> themeFromTree (const juce::ValueTree& tree);

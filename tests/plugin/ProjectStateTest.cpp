@@ -150,6 +150,30 @@ TEST_F (ProjectStateTest, ALoneInstanceRestoresEverything)
     EXPECT_EQ (arrangementCallbacks, 1);
 }
 
+TEST_F (ProjectStateTest, AReopenedProjectShowsTheBaseColoursOfItsTheme)
+{
+    for (const auto& builtIn : { Theme (Themes::Normal()), Theme (Themes::Modern()) })
+    {
+        SCOPED_TRACE (builtIn.name);
+        processor->state.setTheme (builtIn);
+        const auto chunk = save (*processor);
+
+        processor.reset(); // a new process opens the project
+        Cache::getDirectory().deleteRecursively();
+        processor = std::make_unique<VelarinAudioProcessor>();
+        restore (*processor, chunk);
+
+        // A shift-click on the palette shows the base colours: those of the theme saved.
+        auto& theme = processor->state.local.theme;
+        theme.useBaseColours = true;
+
+        for (int slot = 0; slot < Theme::numSlots; ++slot)
+            EXPECT_EQ (theme.getColour (slot), builtIn.baseColours[static_cast<size_t> (slot)].colour) << slot;
+
+        EXPECT_EQ (processor->state.global->theme.name, builtIn.name);
+    }
+}
+
 TEST_F (ProjectStateTest, ALaterInstanceRestoresOnlyItsOwnPart)
 {
     customise();

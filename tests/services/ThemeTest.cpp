@@ -318,28 +318,76 @@ TEST (Theme, TreeHoldsTheBaseColourOfEverySlotInSinglePrecision)
     EXPECT_EQ (static_cast<double> (tree.getChild (27)["r"]), 1.0);
 }
 
-TEST (Theme, RestoredThemeHasOnlyAWorkingTable)
+/** A built-in theme's working table as the versions before the contrast
+    changes saved it in projects. */
+std::vector<ThemeColor> savedByEarlierVersions (Theme theme)
 {
-    auto tree = themeToTree (Themes::Modern());
-    const auto restored = themeFromTree (throughXml (tree));
+    auto set = [&theme] (size_t slot, juce::Colour colour) { theme.colours[slot] = { false, colour, colour }; };
 
-    ASSERT_NE (restored, nullptr);
-    EXPECT_TRUE (restored->name.isEmpty());
-    EXPECT_FALSE (restored->useBaseColours);
-    expectTable (restored->baseColours, std::vector<juce::Colour> (31, juce::Colour()), -1);
+    set (16, red);
+    set (23, vl_white);
 
+    if (theme.name == "Modern")
+        for (const size_t slot : { 12u, 17u, 18u })
+            set (slot, vl_pale_blue);
+
+    return theme.colours;
+}
+
+TEST (Theme, RestoredThemeTakesNameAndBaseTableFromTheBuiltInThemeItWasMadeFrom)
+{
+    const Themes::Normal normal;
     const Themes::Modern modern;
-    ASSERT_EQ (restored->colours.size(), 31u);
 
-    for (size_t i = 0; i < 31; ++i)
+    auto customised = [] (Theme theme)
     {
-        SCOPED_TRACE (i);
-        EXPECT_EQ (restored->colours[i].colour, modern.colours[i].baseColour);
-        EXPECT_EQ (restored->colours[i].baseColour, modern.colours[i].baseColour);
-        EXPECT_EQ (restored->colours[i].hueShift, modern.colours[i].hueShift);
-    }
+        theme.colours[3] = { true, juce::Colour (0xC03366CCu), juce::Colour (0xC03366CCu) };
+        return theme.colours;
+    };
 
-    EXPECT_EQ (restored->getColour (12), modernBlue);
+    struct Case
+    {
+        const char* what;
+        std::vector<ThemeColor> saved;
+        const Theme& builtIn;
+        bool keepsSavedColours;
+    };
+
+    const Case cases[] {
+        { "Normal", normal.colours, normal, true },
+        { "Modern", modern.colours, modern, true },
+        // A project of an earlier version comes back in today's colours.
+        { "Normal as saved before", savedByEarlierVersions (normal), normal, false },
+        { "Modern as saved before", savedByEarlierVersions (modern), modern, false },
+        // Colours of its own are kept, on the base table of the nearest theme.
+        { "Modern with a colour of its own", customised (modern), modern, true },
+        { "Normal with a colour of its own", customised (normal), normal, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Theme saved;
+        saved.colours = c.saved;
+
+        const auto restored = themeFromTree (throughXml (themeToTree (saved)));
+        ASSERT_NE (restored, nullptr);
+
+        EXPECT_EQ (restored->name, c.builtIn.name);
+        EXPECT_FALSE (restored->useBaseColours);
+        ASSERT_EQ (restored->colours.size(), 31u);
+        ASSERT_EQ (restored->baseColours.size(), 31u);
+
+        for (size_t i = 0; i < 31; ++i)
+        {
+            SCOPED_TRACE (i);
+            const auto& expected = c.keepsSavedColours ? c.saved[i] : c.builtIn.colours[i];
+            EXPECT_EQ (restored->colours[i].colour, expected.baseColour);
+            EXPECT_EQ (restored->colours[i].baseColour, expected.baseColour);
+            EXPECT_EQ (restored->colours[i].hueShift, expected.hueShift);
+            EXPECT_EQ (restored->baseColours[i].colour, c.builtIn.baseColours[i].colour);
+        }
+    }
 }
 
 TEST (Theme, EveryByteSurvivesTheTextForm)
