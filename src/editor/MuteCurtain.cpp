@@ -150,6 +150,16 @@ void MuteCurtain::mouseUp (const juce::MouseEvent&)
     repaint();
 }
 
+juce::String MuteCurtain::getTooltip()
+{
+    const auto& global = *state.global;
+
+    if (hoveredHandle == nullptr || ! static_cast<bool> (global.getSetting (global.showhelp)))
+        return {};
+
+    return hoveredHandle->isBegin ? beginHelp : endHelp;
+}
+
 //==============================================================================
 void MuteCurtain::paint (juce::Graphics& g)
 {
@@ -181,8 +191,13 @@ void MuteCurtain::paintHandle (juce::Graphics& g, const MuteHandle& handle, int 
     }
     else
     {
-        g.setColour (colour (9));
+        // The handles hang in the dark sky, or over a white building: a light
+        // triangle outlined like the buildings stands out from both.
+        g.setColour (colour (3));
         g.fillPath (handle.path);
     }
+
+    g.setColour (colour (1));
+    g.strokePath (handle.path, juce::PathStrokeType (juce::jmax (1.0f, scale())));
 }
 } // namespace Components

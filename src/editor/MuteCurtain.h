@@ -11,9 +11,11 @@ namespace Components
     the song begins and ends, and the song before and after them is veiled.
 
     Only the handles take the mouse; everywhere else the blocks below stay
-    usable through the curtain.
+    usable through the curtain. Resting on a handle shows what it does, while
+    help texts are on.
 */
-class MuteCurtain : public VLComponent
+class MuteCurtain : public VLComponent,
+                    public juce::TooltipClient
 {
 public:
     explicit MuteCurtain (State& state);
@@ -27,6 +29,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void setupCallbacks() override;
+
+    /** The help text of the handle under the mouse; empty elsewhere and while help texts are off. */
+    juce::String getTooltip() override;
+
+    static constexpr const char* beginHelp = "Drag to the bar where this track starts to play: the song before it is muted on this track.";
+    static constexpr const char* endHelp = "Drag to the bar where this track stops playing: the song after it is muted on this track.";
 
     /** Re-reads the handles from the big mask, mapped onto the song's current length. */
     void receiveUpdate();

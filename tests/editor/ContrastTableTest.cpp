@@ -223,7 +223,7 @@ class PaintedContrastTest : public FreshUserFolder
 };
 } // namespace
 
-TEST_F (PaintedContrastTest, IconsAndTextsStandOutAsTheEditorPaintsThem)
+TEST_F (PaintedContrastTest, IconsTextsAndHandlesStandOutAsTheEditorPaintsThem)
 {
     struct Case
     {
@@ -262,10 +262,25 @@ TEST_F (PaintedContrastTest, IconsAndTextsStandOutAsTheEditorPaintsThem)
         const auto bar = state.local.theme.getColour (0);
         auto& home = editor->topBar.homeBar;
         const auto& rightBar = editor->rightBar;
+        auto& curtain = editor->mainWindow.muteCurtain;
         ASSERT_NE (editor->resizableCorner, nullptr);
 
         // The playing time: the bottom square of the right bar.
         const auto time = areaOf (editor->rightBar).removeFromBottom (rightBar.getWidth());
+
+        // The middle of each triangle (away from its outline and from the
+        // position marker at the song's start), and the sky just beyond its tip.
+        auto handle = [&] (const Components::MuteHandle& h)
+        {
+            const auto bounds = editor->getLocalArea (&curtain, h.path.getBounds().getSmallestIntegerContainer());
+            const auto third = bounds.getWidth() / 3;
+            const auto middle = juce::Point<int> (h.isBegin ? bounds.getX() + third : bounds.getRight() - third, bounds.getCentreY());
+            const auto beside = h.isBegin ? bounds.getRight() + 4 : bounds.getX() - 5;
+            return std::pair { juce::Rectangle<int> (3, 3).withCentre (middle), pixel ({ beside, bounds.getCentreY() }) };
+        };
+
+        const auto [beginHandle, skyByBegin] = handle (curtain.beginHandle);
+        const auto [endHandle, skyByEnd] = handle (curtain.endHandle);
 
         struct Check
         {
@@ -283,6 +298,8 @@ TEST_F (PaintedContrastTest, IconsAndTextsStandOutAsTheEditorPaintsThem)
             { "playing time", time, bar, text },
             { "genre box text", areaOf (home.genreBox.label), pixel (areaOf (home.genreBox.boxButton).getTopLeft() + juce::Point<int> (2, 2)), text },
             { "arrangement box text", areaOf (home.arrangementBox.label), pixel (areaOf (home.arrangementBox.boxButton).getTopLeft() + juce::Point<int> (2, 2)), text },
+            { "curtain's begin handle", beginHandle, skyByBegin, graphics },
+            { "curtain's end handle", endHandle, skyByEnd, graphics },
         };
 
         for (const auto& check : checks)

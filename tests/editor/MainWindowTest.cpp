@@ -176,8 +176,9 @@ TEST_F (MainWindowTest, TheTrackNameShowsOnlyWhenTheHostToldOneAndTheEditorIsExp
         const auto image = window.createComponentSnapshot ({ 0, 0, window.getWidth(), 20 }, true, 1.0f);
         int count = 0;
 
+        // Where the name starts, right of the curtain's begin handle, which is white too.
         for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < 200; ++x)
+            for (int x = 16; x < 200; ++x)
                 count += image.getPixelAt (x, y) == textColour ? 1 : 0;
 
         return count;

@@ -121,7 +121,7 @@ TEST_F (MuteCurtainTest, TheHandlesShowTheMaskOnTheCurrentSong)
 TEST_F (MuteCurtainTest, TheSongOutsideTheHandlesIsVeiled)
 {
     auto curtain = makeCurtain();
-    const auto veil = slot (2), rest = slot (9), hovered = slot (10);
+    const auto veil = slot (2), rest = slot (3), hovered = slot (10);
 
     // A fresh mask: nothing veiled, the handles at the two ends.
     auto image = render (*curtain);
@@ -289,5 +289,43 @@ TEST_F (MuteCurtainTest, OnlyTheHandlesTakeTheMouseFromTheBlocksBelow)
         SCOPED_TRACE (c.what);
         state->local.collapsed = c.collapsed;
         EXPECT_EQ (window.getComponentAt (c.point), c.expected);
+    }
+}
+
+TEST_F (MuteCurtainTest, TheHandlesExplainThemselvesWhileHelpTextsAreOn)
+{
+    auto curtain = makeCurtain();
+    setMask ({ false, 10, 30, 40 });
+
+    // The tooltip window asks whatever component lies under the mouse.
+    auto* client = dynamic_cast<juce::TooltipClient*> (curtain.get());
+    ASSERT_NE (client, nullptr);
+
+    const juce::String beginHelp (Components::MuteCurtain::beginHelp), endHelp (Components::MuteCurtain::endHelp);
+    EXPECT_TRUE (beginHelp.containsIgnoreCase ("drag"));
+    EXPECT_NE (beginHelp, endHelp);
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> mouse;
+        bool showHelp;
+        juce::String expected;
+    };
+
+    const Case cases[] {
+        { "on the begin handle", on (curtain->beginHandle), true, beginHelp },
+        { "on the end handle", on (curtain->endHandle), true, endHelp },
+        { "between the handles", { 200.0f, 12.0f }, true, {} },
+        { "on the begin handle, help texts off", on (curtain->beginHandle), false, {} },
+        { "on the end handle, help texts off", on (curtain->endHandle), false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        state->global->settings.set (state->global->showhelp, c.showHelp);
+        curtain->mouseMove (mouseEventAt (*curtain, c.mouse, Mouse::none));
+        EXPECT_EQ (client->getTooltip(), c.expected);
     }
 }
