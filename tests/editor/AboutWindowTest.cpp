@@ -211,6 +211,32 @@ TEST_F (AboutWindowTest, VersionAndCreditSitAtTheEndsOfTheTextRow)
     EXPECT_FALSE (hasText ({ 350, 104, 500, 3 }));  // nor between text row and separator
 }
 
+TEST_F (AboutWindowTest, ThePageSaysWhatAClickDoes)
+{
+    const juce::String hint (Components::AboutWindow::clickHint);
+    EXPECT_TRUE (hint.contains ("manual"));
+    EXPECT_TRUE (hint.contains ("close"));
+
+    // At scale 1 the line lies below the separator, at y 119.5..139.5, centred in the column.
+    const auto image = paintWithMouseAt (offTheLogo);
+    int painted = 0, outside = 0;
+
+    for (int y = 110; y < 300; ++y)
+    {
+        for (int x = 0; x < 1200; ++x)
+        {
+            if (image.getPixelAt (x, y) == slot (0))
+                continue;
+
+            const auto inRow = y >= 119 && y < 141 && x >= 75 && x < 1125;
+            ++(inRow ? painted : outside);
+        }
+    }
+
+    EXPECT_GT (painted, 100);
+    EXPECT_EQ (outside, 0);
+}
+
 TEST_F (AboutWindowTest, AClickActsOnWhatTheLastPaintShowed)
 {
     struct Case

@@ -387,3 +387,62 @@ TEST_F (GuideButtonTest, AnAnswerAfterTheBarHasGoneIsIgnored)
 
     EXPECT_FALSE (chosen.exists());
 }
+
+TEST_F (GuideButtonTest, RestingOnTheButtonTellsWhatADragGivesWhileHelpTextsAreOn)
+{
+    auto* client = dynamic_cast<juce::TooltipClient*> (&bar->guideButton);
+    ASSERT_NE (client, nullptr);
+
+    struct Case
+    {
+        const char* guide;
+        bool showHelp;
+        const char* names; // empty: no help text at all
+    };
+
+    const Case cases[] {
+        { "midi1", true, "MIDI" }, { "midi2", true, "MIDI" }, { "wav1", true, "WAV" }, { "wav2", true, "WAV" },
+        { "midi1", false, "" }, { "wav2", false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.guide) + (c.showHelp ? "" : ", help texts off"));
+        setGuide (c.guide);
+        state->global->settings.set (state->global->showhelp, c.showHelp);
+        const auto help = client->getTooltip();
+
+        if (juce::String (c.names).isEmpty())
+        {
+            EXPECT_TRUE (help.isEmpty()) << help;
+            continue;
+        }
+
+        EXPECT_TRUE (help.startsWith ("Drag into your DAW")) << help;
+        EXPECT_TRUE (help.contains (c.names)) << help;
+        EXPECT_FALSE (help.contains (juce::String (c.names) == "MIDI" ? "WAV" : "MIDI")) << help;
+        EXPECT_TRUE (help.contains ("Right-click")) << help;
+    }
+
+    // With no style to drag, it points to the menu only.
+    setGuide ("midi3");
+    state->global->settings.set (state->global->showhelp, true);
+    EXPECT_FALSE (client->getTooltip().contains ("Drag"));
+    EXPECT_TRUE (client->getTooltip().contains ("Right-click"));
+}
+
+TEST_F (GuideButtonTest, TheIconCarriesAGripInItsTopLeftCorner)
+{
+    // 24 x 24 at scale 1: six dots in the corner that the blocks and the note leave free.
+    auto& button = bar->guideButton;
+    ASSERT_EQ (button.getWidth(), 24);
+    const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
+
+    int painted = 0;
+
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 8; ++x)
+            painted += image.getPixelAt (x, y).getAlpha() > 0x80 ? 1 : 0;
+
+    EXPECT_GE (painted, 6);
+}

@@ -85,7 +85,13 @@ void AboutWindow::paint (juce::Graphics& g)
     g.drawText (credit, textRow, juce::Justification::topRight, true);
 
     const auto gap = juce::jmin (r, 10.0f * s);
-    g.fillRect (juce::Rectangle<float> (x0, y0 + ph + gap, contentWidth, juce::jmin (r - gap, 2.0f * s)));
+    const auto rule = juce::jmin (r - gap, 2.0f * s);
+    g.fillRect (juce::Rectangle<float> (x0, y0 + ph + gap, contentWidth, rule));
+
+    // Nothing on the page looks clickable: it says what a click does.
+    const auto hintTop = y0 + ph + gap + rule + gap;
+    g.drawText (clickHint, juce::Rectangle<float> (x0, hintTop, contentWidth, juce::jmax (0.0f, juce::jmin (t, y0 + h0 - hintTop))),
+                juce::Justification::centredTop, true);
 }
 
 void AboutWindow::resized()

@@ -36,6 +36,9 @@ public:
     static constexpr const char* manualFileName = "Velarin Manual.html";
     static constexpr const char* credit = "Created By Vornhide";
 
+    /** The line below the separator that tells what a click does. */
+    static constexpr const char* clickHint = "Click the logo to open the manual. Click anywhere else to close.";
+
 private:
     std::unique_ptr<juce::Drawable> logo;
     bool logoHovered = false;

@@ -95,13 +95,24 @@ public:
     static constexpr const char* guideNotWrittenMessage = "The guide track could not be written";
     static const juce::StringArray guideStyles, guideStyleNames;
 
-    /** Acts when pressed; a right click, or a click with Control held, is a menu click. */
-    class GuideButton : public SVGButton
+    /** Acts when pressed; a right click, or a click with Control held, is a
+        menu click. A grip on its icon says that it is dragged. */
+    class GuideButton : public SVGButton,
+                        public juce::TooltipClient
     {
     public:
         GuideButton();
         void mouseDown (const juce::MouseEvent& e) override;
+        juce::String getTooltip() override { return helpText ? helpText() : juce::String(); }
+
+        /** The help text shown when the mouse rests on the button; empty for none. */
+        std::function<juce::String()> helpText;
     };
+
+    /** What the guide button's help text says for a value of the "guide"
+        setting: what a drag gives (a MIDI or a WAV file) and where to choose
+        the style. */
+    static juce::String guideHelpText (const juce::String& style);
 
     Button arrangementButton, importButton, shareButton;
     CustomComboBox genreBox, arrangementBox;

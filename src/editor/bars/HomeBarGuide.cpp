@@ -21,9 +21,30 @@ namespace
     }
 } // namespace
 
+juce::String HomeBar::guideHelpText (const juce::String& style)
+{
+    const juce::String choose ("Right-click to choose the guide track's style.");
+    GuideTrack::Style chosen;
+
+    if (! GuideTrack::styleFromText (style, chosen))
+        return choose;
+
+    return juce::String ("Drag into your DAW to add a guide track (a ") + (GuideTrack::isMidi (chosen) ? "MIDI" : "WAV")
+         + " file). " + choose;
+}
+
 void HomeBar::setUpGuideButton()
 {
     guideButton.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    guideButton.helpText = [this]
+    {
+        auto& global = state.global.get();
+
+        if (! static_cast<bool> (global.getSetting (global.showhelp)))
+            return juce::String();
+
+        return guideHelpText (global.getSetting (global.guide).toString());
+    };
     guideButton.onClick = [this]
     {
         if (exportGuideTrack)
