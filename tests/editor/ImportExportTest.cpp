@@ -8,8 +8,10 @@
 #include "plugin/PluginProcessor.h"
 #include "services/CacheFile.h"
 #include "services/Callbacks.h"
+#include "services/Contrast.h"
 
 #include "MouseEvents.h"
+#include "support/ColourChecks.h"
 #include "support/StateFixture.h"
 
 #include <gtest/gtest.h>
@@ -390,7 +392,10 @@ TEST_F (ImportExportTest, CommandWordsSwitchTheThemeAndTheDeveloperMode)
 
     struct Case { const char* word; juce::Colour theme; bool devmode; };
 
-    for (const auto& c : { Case { "plovek", modern, false }, Case { "Reset", normal, false }, Case { "PLOVEK", modern, false },
+    // Modern answers to its name as well as to the word of old.
+    for (const auto& c : { Case { "plovek", modern, false }, Case { "Reset", normal, false }, Case { "modern", modern, false },
+                           Case { "normal", normal, false }, Case { "MODERN", modern, false }, Case { "RESET", normal, false },
+                           Case { "PLOVEK", modern, false }, Case { "Modern", modern, false },
                            Case { "normal", normal, false }, Case { "quibble", normal, true }, Case { "Quibble", normal, false } })
     {
         SCOPED_TRACE (c.word);
@@ -410,6 +415,46 @@ TEST_F (ImportExportTest, CommandWordsSwitchTheThemeAndTheDeveloperMode)
     press (importBar().keyField, juce::KeyPress::escapeKey);
     EXPECT_TRUE (importBar().keyField.isEmpty());
     EXPECT_EQ (processor->state.local.theme.getColour (13), normal);
+}
+
+TEST_F (ImportExportTest, ARefusedKeyIsAWarningInTheThemesRedAndOtherHintsStayFaded)
+{
+    editor->pages.show (Page::import);
+    auto& field = importBar().keyField;
+
+    // The most opaque pixel of the empty field's hint: the colour it is drawn in.
+    auto hintColour = [&field]
+    {
+        const auto image = field.createComponentSnapshot (field.getLocalBounds(), true, 1.0f);
+        juce::Colour strongest;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > strongest.getAlpha())
+                    strongest = image.getPixelAt (x, y);
+
+        return strongest;
+    };
+
+    const auto faded = processor->state.local.theme.getColour (0).withAlpha (static_cast<juce::uint8> (0xA0));
+
+    struct Case { const char* typed; const char* hint; juce::Colour colour; };
+
+    for (const auto& c : { Case { "not a key", ImportBar::invalidKeyHint, processor->state.local.theme.getColour (16) },
+                           Case { "quibble", ImportBar::commandHint, faded },
+                           Case { "nor this", ImportBar::invalidKeyHint, processor->state.local.theme.getColour (16) } })
+    {
+        SCOPED_TRACE (c.typed);
+        type (field, c.typed);
+        click (importBar().confirmButton);
+        ASSERT_EQ (importBar().getHint(), juce::String (c.hint));
+        EXPECT_TRUE (near (hintColour(), c.colour, 4));
+    }
+
+    // On the white field, the warning and the faded hints read as text.
+    const auto box = processor->state.local.theme.getColour (6);
+    EXPECT_GE (Contrast::ratio (processor->state.local.theme.getColour (16), box), Contrast::forText);
+    EXPECT_GE (Contrast::ratio (faded, box), Contrast::forText);
 }
 
 TEST_F (ImportExportTest, TheNameFieldTakesOnlyWhatAKeyCarriesWhole)

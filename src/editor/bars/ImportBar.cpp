@@ -38,8 +38,14 @@ void ImportBar::setupCallbacks()
 void ImportBar::setHint (const juce::String& text)
 {
     hint = text;
-    keyField.setTextToShowWhenEmpty (hint, hintColour (state));
+    keyField.setTextToShowWhenEmpty (hint, hintColourFor (hint));
     keyField.repaint();
+}
+
+juce::Colour ImportBar::hintColourFor (const juce::String& text) const
+{
+    // A refused key is a warning, in the theme's red; the other hints only invite.
+    return text == invalidKeyHint ? colour (16) : hintColour (state);
 }
 
 void ImportBar::clearField()
@@ -62,7 +68,7 @@ void ImportBar::confirm()
         state.setTheme (Themes::Normal());
         setHint (commandHint);
     }
-    else if (word == "PLOVEK")
+    else if (word == "MODERN" || word == "PLOVEK")
     {
         state.setTheme (Themes::Modern());
         setHint (commandHint);

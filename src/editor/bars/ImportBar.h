@@ -34,6 +34,9 @@ public:
     void setHint (const juce::String& text);
     juce::String getHint() const { return hint; }
 
+    /** The colour a hint is shown in: the warning red for "Invalid Key!", else a faded slot 0. */
+    juce::Colour hintColourFor (const juce::String& text) const;
+
     static constexpr const char* initialHint = "Enter Share Key...";
     static constexpr const char* commandHint = "Easter Egg?";
     static constexpr const char* invalidKeyHint = "Invalid Key!";
