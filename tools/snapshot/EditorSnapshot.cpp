@@ -38,6 +38,7 @@ juce::Image render (const Options& options)
 
     state.local.hue = options.hue;
     state.local.theme.applyHue (options.hue);
+    state.local.theme.useBaseColours = options.baseColours;
     state.local.collapsed = options.collapsed;
 
     for (auto type : options.mutedTypes)
@@ -46,6 +47,13 @@ juce::Image render (const Options& options)
         mask.muted = true;
         state.local.setMuteMask (type, mask);
     }
+
+    if (options.curtainBegin > 0.0 || options.curtainEnd >= 0.0)
+    {
+        const auto total = static_cast<double> (global.current.totalBars());
+        state.local.bigMuteMask.store ({ false, options.curtainBegin, options.curtainEnd < 0.0 ? total : options.curtainEnd, total });
+    }
+
     processor.dawInfo.inputLevel = options.inputLevel;
     processor.dawInfo.outputLevel = options.outputLevel;
 
@@ -59,6 +67,21 @@ juce::Image render (const Options& options)
             velarinEditor->pages.show (Components::Pages::Page::import);
             velarinEditor->topBar.importBar.keyField.setText (options.importKey, false);
             velarinEditor->mainWindow.previewImport (options.importKey);
+        }
+    }
+
+    if (auto* velarinEditor = dynamic_cast<VelarinAudioProcessorEditor*> (editor.get()))
+    {
+        if (options.importHint.isNotEmpty())
+        {
+            velarinEditor->pages.show (Components::Pages::Page::import);
+            velarinEditor->topBar.importBar.setHint (options.importHint);
+        }
+
+        if (options.about)
+        {
+            velarinEditor->aboutWindow.setVisible (true);
+            velarinEditor->aboutWindow.toFront (false);
         }
     }
 

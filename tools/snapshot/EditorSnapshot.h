@@ -16,10 +16,14 @@ struct Options
     juce::String key;            // a share key to load; empty keeps the default arrangement
     juce::String theme = "Normal";
     float hue = 0.0f;
+    bool baseColours = false;    // the theme's base table, as a shift-click on the palette shows it
     bool collapsed = false;
     float inputLevel = 0.0f, outputLevel = 0.0f;
     std::vector<Block::Type> mutedTypes; // the instance mutes every block of these types
+    double curtainBegin = 0.0, curtainEnd = -1.0; // the whole-song mask's edges in bars; an end below 0: the song's end
     juce::String importKey;      // not empty: the import page, with this text in its field and its preview
+    juce::String importHint;     // not empty: the import page, its empty field showing this hint
+    bool about = false;          // the about page over the editor
 };
 
 /** The block type a command line names: its internal name ("Verse", "PreChorus"),

@@ -2,9 +2,12 @@
 // and writes it as a PNG, for reviewers and for tests that check pixels.
 //
 //     velarin-snapshot out.png [--scale 1.25] [--key <share key>] [--theme Normal|Modern]
-//                              [--hue 0.25] [--collapsed] [--input 0.8] [--output 0.4]
+//                              [--hue 0.25] [--base-colours] [--collapsed] [--input 0.8] [--output 0.4]
 //                              [--mute Chorus] ... (a block type, by name or 0-7; repeatable)
+//                              [--curtain 8 40] (the whole-song mask's first and last bar)
 //                              [--import <share key>] (the import page previewing that key)
+//                              [--import-hint <text>] (the import page, its empty field showing text)
+//                              [--about] (the about page over the editor)
 //
 // It runs with a HOME of its own, so it never reads or writes the user's
 // settings or arrangements.
@@ -27,8 +30,9 @@ int main (int argc, char* argv[])
 
     if (args.isEmpty() || args[0].startsWith ("--"))
     {
-        std::cerr << "usage: velarin-snapshot out.png [--scale s] [--key k] [--theme Normal|Modern] [--hue h]"
-                     " [--collapsed] [--input level] [--output level] [--mute type]... [--import key]" << std::endl;
+        std::cerr << "usage: velarin-snapshot out.png [--scale s] [--key k] [--theme Normal|Modern] [--hue h] [--base-colours]"
+                     " [--collapsed] [--input level] [--output level] [--mute type]... [--curtain begin end]"
+                     " [--import key] [--import-hint text] [--about]" << std::endl;
         return 2;
     }
 
@@ -47,6 +51,15 @@ int main (int argc, char* argv[])
     options.inputLevel = valueOf ("--input", "0").getFloatValue();
     options.outputLevel = valueOf ("--output", "0").getFloatValue();
     options.importKey = valueOf ("--import", {});
+    options.importHint = valueOf ("--import-hint", {});
+    options.baseColours = args.contains ("--base-colours");
+    options.about = args.contains ("--about");
+
+    if (const auto index = args.indexOf ("--curtain"); index >= 0 && index + 2 < args.size())
+    {
+        options.curtainBegin = args[index + 1].getDoubleValue();
+        options.curtainEnd = args[index + 2].getDoubleValue();
+    }
 
     for (int i = 0; i + 1 < args.size(); ++i)
     {
