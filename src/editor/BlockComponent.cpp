@@ -1,6 +1,5 @@
 #include "editor/BlockComponent.h"
 
-#include "editor/Fonts.h"
 #include "editor/Paths.h"
 #include "services/Callbacks.h"
 
@@ -207,9 +206,8 @@ void BlockComponent::resized()
     building.lineTo (static_cast<float> (w), floor);
     building.closeSubPath();
 
-    description.setBounds (labelArea.getX(), static_cast<int> (2.0f * s + static_cast<float> (labelArea.getY())),
-                           static_cast<int> (Fonts::regular().withHeight (16.0f * s).getStringWidthFloat (info.name)),
-                           DisplayScale::pixels (16.0, s));
+    // The help text covers the name as it is drawn, and nothing where no name is.
+    description.setBounds (getLabelLayout().name.area);
 
     // The handles and knobs stand on the areas just laid out.
     updateHandlePaths();

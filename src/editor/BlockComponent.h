@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BlockTextLayout.h"
 #include "editor/MuteHandle.h"
 #include "editor/VLComponent.h"
 
@@ -114,6 +115,9 @@ public:
     /** The text shown while an edge is hovered: "2.5 / 4". */
     static juce::String edgeValueText (double value, int bars);
 
+    /** Where the label strip writes the name and the number it shows now. */
+    BlockTextLayout::Label getLabelLayout() const;
+
     int getIndex() const noexcept                      { return index; }
     const BlockInfo& getInfo() const noexcept          { return info; }
     bool isEditPopupOpen() const noexcept              { return editPopupOpen; }
@@ -171,7 +175,7 @@ private:
     void paintBuilding (juce::Graphics& g, juce::Point<int> pointer, bool pointerOverBlock);
     void paintEdgeValue (juce::Graphics& g);
     void paintLabel (juce::Graphics& g, juce::Point<int> pointer, bool pointerOverBlock);
-    void paintInfo (juce::Graphics& g, juce::Point<int> pointer, bool pointerOverBlock);
+    void paintInfo (juce::Graphics& g, const BlockTextLayout::Label& layout, juce::Point<int> pointer, bool pointerOverBlock);
 
     //==============================================================================
     // Edits of the arrangement

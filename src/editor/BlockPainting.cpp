@@ -16,6 +16,12 @@ juce::Colour BlockComponent::labelColour() const
     return state.local.theme.useBaseColours ? blockColour : colour (8);
 }
 
+namespace
+{
+juce::Font labelNameFont (float s)   { return Fonts::regular().withHeight (16.0f * s); }
+juce::Font labelNumberFont (float s) { return Fonts::bold().withHeight (16.0f * s); }
+} // namespace
+
 juce::String BlockComponent::edgeValueText (double value, int bars)
 {
     // Two decimals at most, and none for whole bars: "2.5", "3", "0.33".
@@ -27,6 +33,20 @@ juce::String BlockComponent::edgeValueText (double value, int bars)
         text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
 
     return text + " / " + juce::String (bars);
+}
+
+BlockTextLayout::Label BlockComponent::getLabelLayout() const
+{
+    const auto s = scale();
+
+    // While a label is hovered every block shows its length; otherwise the bar
+    // at which the next block starts.
+    const auto lengthShown = state.local.hovering || lengthPopupOpen;
+    const auto number = juce::String (lengthShown ? info.bars : info.blockBegin + info.bars + 1);
+    const auto place = lengthShown ? BlockTextLayout::NumberPlace::bottomCentre : BlockTextLayout::NumberPlace::bottomRight;
+    const auto inset = DisplayScale::pixels (4.0, s);
+
+    return BlockTextLayout::label (labelArea.reduced (inset), info.name, labelNameFont (s), number, labelNumberFont (s), place, inset);
 }
 
 void BlockComponent::paint (juce::Graphics& g)
@@ -181,12 +201,13 @@ void BlockComponent::paintLabel (juce::Graphics& g, juce::Point<int> pointer, bo
     const auto label = labelColour();
     const auto highlighted = marks.hoverLabel || editPopupOpen;
     const auto frame = DisplayScale::pixels (3.0, s);
+    const auto layout = getLabelLayout();
 
     if (! shinesWhole (label))
     {
         g.setColour (label.overlaidWith (veil));
         g.fillRect (labelArea);
-        paintInfo (g, pointer, pointerOverBlock);
+        paintInfo (g, layout, pointer, pointerOverBlock);
         g.setColour (veil);
         g.fillRect (labelArea);
     }
@@ -209,7 +230,7 @@ void BlockComponent::paintLabel (juce::Graphics& g, juce::Point<int> pointer, bo
 
         g.setColour (label);
         g.fillRect (labelArea);
-        paintInfo (g, pointer, pointerOverBlock);
+        paintInfo (g, layout, pointer, pointerOverBlock);
 
         if (highlighted)
         {
@@ -235,24 +256,24 @@ void BlockComponent::paintLabel (juce::Graphics& g, juce::Point<int> pointer, bo
     }
 }
 
-void BlockComponent::paintInfo (juce::Graphics& g, juce::Point<int> pointer, bool pointerOverBlock)
+void BlockComponent::paintInfo (juce::Graphics& g, const BlockTextLayout::Label& layout, juce::Point<int> pointer, bool pointerOverBlock)
 {
     const auto s = scale();
-    const auto text = labelArea.reduced (DisplayScale::pixels (4.0, s));
 
     g.setColour (colour (state.local.theme.useBaseColours ? 0 : 3));
 
-    g.setFont (Fonts::regular().withHeight (16.0f * s));
-    g.drawText (info.name, text, juce::Justification::topLeft, false);
+    // The layout has made every text fit its rectangle: nothing is cut here.
+    if (layout.name.isShown())
+    {
+        g.setFont (labelNameFont (s));
+        g.drawText (layout.name.text, layout.name.area, juce::Justification::centredLeft, false);
+    }
 
-    // While a label is hovered every block shows its length; otherwise the bar
-    // at which the next block starts.
-    g.setFont (Fonts::bold().withHeight (16.0f * s));
-
-    if (state.local.hovering || lengthPopupOpen)
-        g.drawText (juce::String (info.bars), text, juce::Justification::centredBottom, true);
-    else
-        g.drawText (juce::String (info.blockBegin + info.bars + 1), text, juce::Justification::bottomRight, true);
+    if (layout.number.isShown())
+    {
+        g.setFont (labelNumberFont (s));
+        g.drawText (layout.number.text, layout.number.area, juce::Justification::centredLeft, false);
+    }
 
     // The arrow marks the label as the opener of the length menu.
     if (labelArea.contains (pointer) && pointerOverBlock && ! state.local.popupOpen && ! state.local.collapsed)

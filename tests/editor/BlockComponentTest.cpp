@@ -89,10 +89,14 @@ TEST_F (BlockComponentTest, LaysOutTheBuildingOnTheLabelForEachScale)
         EXPECT_TRUE (near (b.getLeftSlider().knob.getBounds(), juce::Rectangle<float> (-r, roof (6) - r, 2 * r, 2 * r)));
         EXPECT_TRUE (near (b.getRightSlider().knob.getBounds(), juce::Rectangle<float> (w - r, roof (7) - r, 2 * r, 2 * r)));
 
-        // The help text covers the name in the label.
+        // The help text covers the name, written at the label's top left, 4 s in.
         const auto s = (float) c.scale;
-        EXPECT_EQ (b.description.getBounds(),
-                   juce::Rectangle<int> (0, (int) (2.0f * s + floor), (int) Fonts::regular().withHeight (16.0f * s).getStringWidthFloat ("Pre-Chorus"), (int) (16.0f * s)));
+        const auto inset = (int) (4.0f * s);
+        const auto name = b.getLabelLayout().name;
+        EXPECT_EQ (name.text, "Pre-Chorus");
+        EXPECT_EQ (name.area.getPosition(), c.label.getPosition() + juce::Point<int> (inset, inset));
+        EXPECT_EQ (name.area.getWidth(), (int) std::ceil (Fonts::regular().withHeight (16.0f * s).getStringWidthFloat ("Pre-Chorus")));
+        EXPECT_EQ (b.description.getBounds(), name.area);
     }
 }
 
