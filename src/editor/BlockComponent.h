@@ -118,6 +118,9 @@ public:
     /** Where the label strip writes the name and the number it shows now. */
     BlockTextLayout::Label getLabelLayout() const;
 
+    /** Where the value of the hovered edge is written, on its backdrop. */
+    BlockTextLayout::EdgeValue getEdgeValueLayout() const;
+
     int getIndex() const noexcept                      { return index; }
     const BlockInfo& getInfo() const noexcept          { return info; }
     bool isEditPopupOpen() const noexcept              { return editPopupOpen; }

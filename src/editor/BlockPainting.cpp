@@ -7,9 +7,10 @@
 
 namespace Components
 {
-// Colours are theme slots: 0 label text in base-colour mode, 1 outlines,
-// 2 the veil over what is muted, 3 text, 6 the block, 7 hover outlines and the
-// grab line, 8 the label, 9 handles at rest, 10 handles and knobs under the mouse.
+// Colours are theme slots: 0 label text in base-colour mode and the edge value's
+// backdrop, 1 outlines, 2 the veil over what is muted, 3 text, 6 the block,
+// 7 hover outlines and the grab line, 8 the label, 9 handles at rest, 10 handles
+// and knobs under the mouse.
 
 juce::Colour BlockComponent::labelColour() const
 {
@@ -18,13 +19,9 @@ juce::Colour BlockComponent::labelColour() const
 
 namespace
 {
-juce::Font labelNameFont (float s)   { return Fonts::regular().withHeight (16.0f * s); }
-juce::Font labelNumberFont (float s) { return Fonts::bold().withHeight (16.0f * s); }
-} // namespace
-
-juce::String BlockComponent::edgeValueText (double value, int bars)
+/** An edge's value with two decimals at most, and none for whole bars: "2.5", "3", "0.33". */
+juce::String valueText (double value)
 {
-    // Two decimals at most, and none for whole bars: "2.5", "3", "0.33".
     // (The nudge keeps 0.29, which is 28.999... hundredths in binary, at 0.29.)
     const auto truncated = std::trunc (value * 100.0 + 1.0e-9) / 100.0;
     auto text = juce::String (truncated, 2, false);
@@ -32,7 +29,17 @@ juce::String BlockComponent::edgeValueText (double value, int bars)
     if (text.containsChar ('.'))
         text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
 
-    return text + " / " + juce::String (bars);
+    return text;
+}
+
+juce::Font labelNameFont (float s)   { return Fonts::regular().withHeight (16.0f * s); }
+juce::Font labelNumberFont (float s) { return Fonts::bold().withHeight (16.0f * s); }
+juce::Font edgeValueFont (float s)   { return Fonts::regular().withHeight (16.0f * s); }
+} // namespace
+
+juce::String BlockComponent::edgeValueText (double value, int bars)
+{
+    return valueText (value) + " / " + juce::String (bars);
 }
 
 BlockTextLayout::Label BlockComponent::getLabelLayout() const
@@ -47,6 +54,15 @@ BlockTextLayout::Label BlockComponent::getLabelLayout() const
     const auto inset = DisplayScale::pixels (4.0, s);
 
     return BlockTextLayout::label (labelArea.reduced (inset), info.name, labelNameFont (s), number, labelNumberFont (s), place, inset);
+}
+
+BlockTextLayout::EdgeValue BlockComponent::getEdgeValueLayout() const
+{
+    const auto s = scale();
+    const auto value = info.marks.hoverBegin ? beginHandle.value : endHandle.value;
+    const juce::Point<int> padding { DisplayScale::pixels (4.0, s), DisplayScale::pixels (2.0, s) };
+
+    return BlockTextLayout::edgeValue (fullArea, valueText (value), info.bars, edgeValueFont (s), padding);
 }
 
 void BlockComponent::paint (juce::Graphics& g)
@@ -186,11 +202,23 @@ void BlockComponent::paintEdgeValue (juce::Graphics& g)
     if (! isMouseOver() || state.local.popupOpen || ! (marks.hoverBegin || marks.hoverEnd))
         return;
 
-    const auto value = marks.hoverBegin ? beginHandle.value : endHandle.value;
+    const auto layout = getEdgeValueLayout();
+
+    if (! layout.isShown())
+        return;
+
+    // The value stands over the white stretch, the veil, an edge between them
+    // or the sky: a dark backdrop of its own keeps the white text legible on all.
+    const auto s = scale();
+    g.setColour (colour (0).withMultipliedAlpha (0.85f));
+    g.fillRoundedRectangle (layout.box.toFloat(), 3.0f * s);
 
     g.setColour (colour (3));
-    g.setFont (Fonts::regular().withHeight (16.0f * scale()));
-    g.drawText (edgeValueText (value, info.bars), fullArea, juce::Justification::centred, true);
+    g.setFont (edgeValueFont (s));
+    auto lines = layout.box.withSizeKeepingCentre (layout.box.getWidth(), layout.lines.size() * layout.lineHeight);
+
+    for (const auto& line : layout.lines)
+        g.drawText (line, lines.removeFromTop (layout.lineHeight), juce::Justification::centred, false);
 }
 
 void BlockComponent::paintLabel (juce::Graphics& g, juce::Point<int> pointer, bool pointerOverBlock)

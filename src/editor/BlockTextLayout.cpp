@@ -105,4 +105,39 @@ Label label (juce::Rectangle<int> area, const juce::String& name, const juce::Fo
 
     return result;
 }
+
+EdgeValue edgeValue (juce::Rectangle<int> area, const juce::String& value, int bars, const juce::Font& font,
+                     juce::Point<int> padding)
+{
+    const auto room = area.getWidth() - 2 * padding.x;
+    const auto lineHeight = static_cast<int> (std::ceil (font.getHeight()));
+    const auto maxLines = (area.getHeight() - 2 * padding.y) / lineHeight;
+    const auto fits = [&] (const juce::String& text) { return widthOf (text, font) <= room; };
+
+    const auto ofBars = "/ " + juce::String (bars);
+    const auto whole = value + " " + ofBars;
+
+    EdgeValue result;
+    result.lineHeight = lineHeight;
+
+    if (maxLines < 1 || ! fits (value))
+        return result;
+
+    if (fits (whole))
+        result.lines.add (whole);
+    else if (maxLines >= 2 && fits (ofBars))
+        result.lines.addArray ({ value, ofBars });
+    else
+        result.lines.add (value);
+
+    auto widest = 0;
+
+    for (const auto& line : result.lines)
+        widest = juce::jmax (widest, widthOf (line, font));
+
+    const auto w = widest + 2 * padding.x;
+    const auto h = result.lines.size() * lineHeight + 2 * padding.y;
+    result.box = juce::Rectangle<int> (w, h).withCentre (area.getCentre()).constrainedWithin (area);
+    return result;
+}
 } // namespace BlockTextLayout

@@ -47,6 +47,22 @@ struct Label
 Label label (juce::Rectangle<int> area, const juce::String& name, const juce::Font& nameFont,
              const juce::String& number, const juce::Font& numberFont, NumberPlace place, int gap);
 
+/** The value shown while an edge is hovered or dragged, on a backdrop of its
+    own: "2.5 / 4" on one line, or the value over "/ 4" where one line is too
+    wide, or the value alone; nothing where not even that fits. Each line is
+    centred in box, and box is centred in area and lies inside it. */
+struct EdgeValue
+{
+    juce::StringArray lines;
+    juce::Rectangle<int> box;
+    int lineHeight = 0;
+
+    bool isShown() const noexcept { return ! lines.isEmpty(); }
+};
+
+EdgeValue edgeValue (juce::Rectangle<int> area, const juce::String& value, int bars, const juce::Font& font,
+                     juce::Point<int> padding);
+
 /** text whole when it fits in width, else its longest prefix of at least
     minCharacters characters followed by an ellipsis that fits, else empty. */
 juce::String shortened (const juce::String& text, const juce::Font& font, int width, int minCharacters = 1);

@@ -1,4 +1,6 @@
 #include "BlockFixture.h"
+#include "editor/Fonts.h"
+#include "services/Contrast.h"
 #include "support/ColourChecks.h"
 
 #include <cmath>
@@ -299,5 +301,120 @@ TEST_F (BlockComponentPointerTest, TheKnobZoneShowsTheKnobs)
         const auto image = render (block (0));
         EXPECT_EQ (near (image.getPixelAt (leftKnob.x, leftKnob.y), slot (10)), c.left);
         EXPECT_EQ (near (image.getPixelAt (rightKnob.x, rightKnob.y), slot (10)), c.right);
+    }
+}
+
+TEST_F (BlockComponentPointerTest, TheEdgeValueIsLegibleOverEveryPartOfTheBlock)
+{
+    // "2 / 4" and the like, in 16-pixel text centred on the block: each of its
+    // characters must show text pixels (slot 3) on a ground that contrasts
+    // with them at least 4.5 to 1, wherever the stretch's edges lie under it.
+    struct Place
+    {
+        const char* what;
+        MuteMask mask;
+        juce::Point<int> handle; // where the pointer takes the edge
+        int dragTo;              // a column to drag it to, or -1
+    };
+
+    const Place places[] = {
+        { "over the audible part", { false, 1, 3, 4 }, { 52, 90 }, -1 },
+        { "over the veil", { false, 0, 1, 4 }, { 48, 90 }, -1 },
+        { "half veiled, half audible", { false, 2, 4, 4 }, { 102, 90 }, -1 },
+        { "half audible, half veiled", { false, 0, 2, 4 }, { 98, 90 }, -1 },
+        { "dragged across the middle", { false, 1, 4, 4 }, { 52, 90 }, 100 },
+    };
+
+    struct Look
+    {
+        const char* what;
+        bool modern, baseColours, colourCoded;
+    };
+
+    const Look looks[] = {
+        { "Normal", false, false, false },
+        { "Modern", true, false, false },
+        { "colour-coded", false, false, true },
+        { "base colours", false, true, false },
+        { "Modern, colour-coded, base colours", true, true, true },
+    };
+
+    const auto font = Fonts::regular().withHeight (16.0f);
+
+    for (const auto& look : looks)
+    {
+        if (look.modern)
+            state->setTheme (Themes::Modern());
+        else
+            state->setTheme (Themes::Normal());
+
+        state->local.theme.useBaseColours = look.baseColours;
+        state->global->settings.set (state->global->colorcoded, look.colourCoded);
+
+        // The roof high above the value, or cutting through it: part on the
+        // block, part on the sky.
+        for (const auto roof : { 7, 3 })
+        {
+            for (const auto& place : places)
+            {
+                SCOPED_TRACE (juce::String (look.what) + ", roof " + juce::String (roof) + ", " + place.what);
+                closeMenus();
+                song().blocks[0].height = { roof, roof };
+                setMask (T::Verse, place.mask);
+                pointAt ({ 100, 30 });
+                pointAt (place.handle);
+
+                if (place.dragTo >= 0)
+                {
+                    press (block (0), (float) place.handle.x, (float) place.handle.y);
+                    juce::Desktop::setMousePosition (item.localPointToGlobal (juce::Point<int> (place.dragTo, place.handle.y)));
+                    drag (block (0), (float) place.dragTo, (float) place.handle.y);
+                }
+
+                const auto& m = marks (T::Verse);
+                ASSERT_TRUE (m.hoverBegin || m.hoverEnd);
+                const auto& handle = m.hoverBegin ? block (0).getBeginHandle() : block (0).getEndHandle();
+                const auto text = Components::BlockComponent::edgeValueText (handle.value, 4);
+
+                // The block as the row shows it: its sky is the editor's background.
+                juce::Image image (juce::Image::ARGB, width, height, true);
+                {
+                    juce::Graphics g (image);
+                    g.fillAll (slot (0));
+                    g.drawImageAt (render (block (0)), 0, 0);
+                }
+
+                // Where each character of the value stands: centred on the block.
+                juce::GlyphArrangement glyphs;
+                glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+                glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), 0.0f, 0.0f, (float) width, (float) height, juce::Justification::centred);
+
+                for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+                {
+                    if (glyphs.getGlyph (i).isWhitespace())
+                        continue;
+
+                    SCOPED_TRACE (text.substring (i, i + 1));
+                    const auto box = glyphs.getBoundingBox (i, 1, true).getSmallestIntegerContainer();
+                    auto ink = 0, ground = 0;
+
+                    for (int y = box.getY(); y < box.getBottom(); ++y)
+                    {
+                        for (int x = box.getX(); x < box.getRight(); ++x)
+                        {
+                            const auto pixel = image.getPixelAt (x, y);
+                            ink += near (pixel, slot (3), 40) ? 1 : 0;
+                            ground += Contrast::ratio (slot (3), pixel) >= Contrast::forText ? 1 : 0;
+                        }
+                    }
+
+                    EXPECT_GE (ink, 3) << "the character is drawn in the text colour";
+                    EXPECT_GE (ground * 2, box.getWidth() * box.getHeight()) << "on a ground that sets it off";
+                }
+
+                if (place.dragTo >= 0)
+                    release (block (0), (float) place.dragTo, (float) place.handle.y);
+            }
+        }
     }
 }

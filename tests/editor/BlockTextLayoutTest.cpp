@@ -175,6 +175,49 @@ TEST (BlockTextLayout, OnOneLineTheNameKeepsThreeLettersBeforeTheNumberGivesWay)
     }
 }
 
+TEST (BlockTextLayout, TheEdgeValueBreaksIntoLinesRatherThanBeCut)
+{
+    const auto font = Fonts::regular().withHeight (16.0f);
+    const juce::Point<int> padding { 4, 2 };
+    const auto roomFor = [&] (const juce::String& t) { return Layout::widthOf (t, font) + 2 * padding.x; };
+
+    struct Case
+    {
+        juce::String value;
+        int bars, width;
+        const char* lines; // "|" between lines
+    };
+
+    const Case cases[] = {
+        { "2.25", 16, 200, "2.25 / 16" },
+        { "2.25", 16, roomFor ("2.25 / 16"), "2.25 / 16" },
+        { "2.25", 16, roomFor ("2.25 / 16") - 1, "2.25|/ 16" },
+        { "2.25", 16, roomFor ("2.25") - 1, "" },
+        { "3", 16, roomFor ("/ 16"), "3|/ 16" },
+        { "3", 16, roomFor ("/ 16") - 1, "3" },
+        { "3", 16, roomFor ("3") - 1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value + " of " + juce::String (c.bars) + " in " + juce::String (c.width));
+        const juce::Rectangle<int> area { 10, 0, c.width, 140 };
+        const auto v = Layout::edgeValue (area, c.value, c.bars, font, padding);
+        EXPECT_EQ (v.lines.joinIntoString ("|"), c.lines);
+
+        if (v.isShown())
+        {
+            EXPECT_TRUE (area.contains (v.box));
+            EXPECT_LE (std::abs (v.box.getCentreX() - area.getCentreX()), 1);
+            EXPECT_EQ (v.box.getCentreY(), area.getCentreY());
+            EXPECT_EQ (v.box.getHeight(), v.lines.size() * v.lineHeight + 2 * padding.y);
+        }
+    }
+
+    // A strip too low for two lines keeps the value alone.
+    EXPECT_EQ (Layout::edgeValue ({ 0, 0, roomFor ("2.25"), 30 }, "2.25", 16, font, padding).lines.joinIntoString ("|"), "2.25");
+}
+
 //==============================================================================
 // The label as a block paints it: the texts stand where the layout puts them,
 // and the help text covers the name as drawn.
