@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/Paths.h"
+#include "services/Contrast.h"
 
 #include <cmath>
 
@@ -288,7 +289,10 @@ void BlockComponent::paintInfo (juce::Graphics& g, const BlockTextLayout::Label&
 {
     const auto s = scale();
 
-    g.setColour (colour (state.local.theme.useBaseColours ? 0 : 3));
+    // White on the label strip, unless the strip's hue makes it too light
+    // for white: then the dark of the base-colour look.
+    const auto baseColours = state.local.theme.useBaseColours;
+    g.setColour (Contrast::legibleOn (labelColour(), colour (baseColours ? 0 : 3), colour (baseColours ? 3 : 0)));
 
     // The layout has made every text fit its rectangle: nothing is cut here.
     if (layout.name.isShown())

@@ -233,7 +233,7 @@ TEST_F (PaintedContrastTest, IconsTextsAndHandlesStandOutAsTheEditorPaintsThem)
     };
 
     const Case cases[] {
-        { "Normal", 0.0f, false }, { "Normal", 0.375f, false }, { "Modern", 0.0f, false },
+        { "Normal", 0.0f, false }, { "Normal", 0.25f, false }, { "Normal", 0.375f, false }, { "Modern", 0.0f, false },
         { "Modern", 0.625f, false }, { "Modern", 0.0f, true },
     };
 
@@ -279,6 +279,12 @@ TEST_F (PaintedContrastTest, IconsTextsAndHandlesStandOutAsTheEditorPaintsThem)
             return std::pair { juce::Rectangle<int> (3, 3).withCentre (middle), pixel ({ beside, bounds.getCentreY() }) };
         };
 
+        // The first block's name, on its label strip beside the name.
+        auto* block = editor->mainWindow.findBlockComponent (0);
+        ASSERT_NE (block, nullptr);
+        const auto blockName = editor->getLocalArea (block, block->description.getBounds());
+        const auto labelStrip = pixel (editor->getLocalPoint (block, block->getLabelArea().getBottomLeft() + juce::Point<int> (3, -3)));
+
         const auto [beginHandle, skyByBegin] = handle (curtain.beginHandle);
         const auto [endHandle, skyByEnd] = handle (curtain.endHandle);
 
@@ -300,6 +306,7 @@ TEST_F (PaintedContrastTest, IconsTextsAndHandlesStandOutAsTheEditorPaintsThem)
             { "arrangement box text", areaOf (home.arrangementBox.label), pixel (areaOf (home.arrangementBox.boxButton).getTopLeft() + juce::Point<int> (2, 2)), text },
             { "curtain's begin handle", beginHandle, skyByBegin, graphics },
             { "curtain's end handle", endHandle, skyByEnd, graphics },
+            { "block name", blockName, labelStrip, text },
         };
 
         for (const auto& check : checks)
