@@ -25,6 +25,8 @@ bool isLetter (const juce::KeyPress& key, juce::juce_wchar letter)
 }
 } // namespace
 
+const juce::String BlockRowFocus::keyHelp { "Keys: Tab, arrows, M mute, Ins, Del, F2" };
+
 BlockRowFocus::BlockRowFocus (MainWindow& window)
     : VLComponent (window.state), mainWindow (window)
 {

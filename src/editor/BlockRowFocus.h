@@ -60,6 +60,9 @@ public:
     /** The action of key; Tab is left to the caller. */
     static Action actionFor (const juce::KeyPress& key);
 
+    /** The line that the blocks' help texts end with. */
+    static const juce::String keyHelp;
+
     /** The key code of the context-menu key where the keyboard has one, else 0.
         The framework passes it on only as a change of the keys' state. */
     static int contextMenuKeyCode();
