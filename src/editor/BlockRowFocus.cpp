@@ -275,7 +275,14 @@ void BlockRowFocus::setFocusedIndex (int index)
 
 bool BlockRowFocus::isRingShown() const
 {
-    return ringWanted && hasKeyboardFocus (false) && canTakeKeys();
+    return ringWanted && (hasKeyboardFocus (false) || ringWithoutFocus) && canTakeKeys();
+}
+
+void BlockRowFocus::showRingWithoutFocus (int index)
+{
+    ringWanted = ringWithoutFocus = true;
+    setFocusedIndex (index);
+    repaint();
 }
 
 juce::Rectangle<float> BlockRowFocus::getRingBounds() const

@@ -82,6 +82,10 @@ public:
     /** The focus is here and the ring is drawn. */
     bool isRingShown() const;
 
+    /** Draws the ring on the block at index as if the row had the focus, for
+        pictures of an editor that is on no screen and so can have none. */
+    void showRingWithoutFocus (int index);
+
     /** Where the ring is drawn: inside the focused block's bounds. */
     juce::Rectangle<float> getRingBounds() const;
 
@@ -96,6 +100,7 @@ private:
     MainWindow& mainWindow;
     int focusedIndex = 0;
     bool ringWanted = false;
+    bool ringWithoutFocus = false;
     bool contextMenuKeyDown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockRowFocus)
