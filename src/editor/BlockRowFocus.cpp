@@ -114,16 +114,24 @@ bool BlockRowFocus::keyPressed (const juce::KeyPress& key)
     if (! canTakeKeys())
         return false;
 
-    auto action = actionFor (key);
+    // After a click the focus is here without a ring, and the keys go on to the
+    // editor and the host (many start their transport with Space) until Tab
+    // shows the ring; the next Tab leaves the row.
+    if (! ringWanted)
+    {
+        if (key != juce::KeyPress (juce::KeyPress::tabKey))
+            return false;
 
-    // The first Tab after a click shows where the keys act; the next one leaves the row.
-    if (action == Action::none && key == juce::KeyPress (juce::KeyPress::tabKey) && ! ringWanted)
-        action = Action::showRing;
+        ringWanted = true;
+        repaint();
+        return true;
+    }
+
+    const auto action = actionFor (key);
 
     if (action == Action::none)
         return false;
 
-    ringWanted = true;
     perform (action);
     repaint();
     return true;
@@ -156,8 +164,7 @@ void BlockRowFocus::perform (Action action)
     // An edit may rebuild the row and delete block: nothing touches it afterwards.
     switch (action)
     {
-        case Action::none:
-        case Action::showRing:      break;
+        case Action::none:          break;
         case Action::previous:      setFocusedIndex (focusedIndex - 1); break;
         case Action::next:          setFocusedIndex (focusedIndex + 1); break;
         case Action::first:         setFocusedIndex (0); break;

@@ -19,8 +19,8 @@ class MainWindow;
 
     Every key runs the function that the block's mouse gesture or menu item
     runs, so a key's edit is the same step of the history as the gesture's.
-    A click on a block makes it the focused one; the ring shows once the focus
-    came from the keyboard or a key was used.
+    A click on a block makes it the focused one without a ring, and the keys
+    pass on to the editor and the host until Tab shows the ring.
 */
 class BlockRowFocus : public VLComponent
 {
@@ -29,7 +29,6 @@ public:
     enum class Action
     {
         none,
-        showRing,      // Tab, while the ring is hidden
         previous,      // Left
         next,          // Right
         first,         // Home
@@ -57,7 +56,7 @@ public:
     void paint (juce::Graphics& g) override;
     void setupCallbacks() override;
 
-    /** The action of key; Tab is left to the caller. */
+    /** The action of key while the ring shows; Tab is left to the framework. */
     static Action actionFor (const juce::KeyPress& key);
 
     /** The line that the blocks' help texts end with. */

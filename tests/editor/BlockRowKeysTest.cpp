@@ -489,6 +489,11 @@ TEST_F (BlockRowKeysTest, AClickPicksTheFocusedBlockAndTheFirstTabShowsTheRing)
     EXPECT_EQ (rowFocus().getFocusedIndex(), 3);
     EXPECT_FALSE (rowFocus().isRingShown()) << "a mouse user sees no ring";
 
+    // Nor do the keys act on the block: Space, say, goes on to the host's transport.
+    EXPECT_FALSE (press (K (K::spaceKey, {}, ' ')));
+    EXPECT_FALSE (press (K (K::deleteKey)));
+    EXPECT_FALSE (muted (T::Verse));
+
     EXPECT_TRUE (press (tab));
     EXPECT_TRUE (rowFocus().isRingShown());
     EXPECT_EQ (rowFocus().getFocusedIndex(), 3);
