@@ -116,7 +116,9 @@ protected:
         pump (50);
 
         // As after a click on a part of the window that takes no focus itself.
+        // The display tells the window of its focus a little later.
         editor->grabKeyboardFocus();
+        pump (50);
         ASSERT_TRUE (editor->hasKeyboardFocus (false));
     }
 
