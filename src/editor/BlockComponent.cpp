@@ -1,5 +1,6 @@
 #include "editor/BlockComponent.h"
 
+#include "editor/BlockRowFocus.h"
 #include "editor/Paths.h"
 #include "services/Callbacks.h"
 
@@ -82,7 +83,7 @@ void BlockComponent::receiveUpdate()
     rightSlider.value = info.heights.right;
     leftSlider.maximum = rightSlider.maximum = maxHeight;
 
-    description.setTooltip (genreTooltips[type()]);
+    description.setTooltip (juce::String (genreTooltips[type()]) + "\n" + BlockRowFocus::keyHelp);
     updateBlockColour();
 
     const auto names = state.getBlockNames();

@@ -99,6 +99,15 @@ public:
     /** Removes this block from the row (not the only one). */
     void deleteBlock();
 
+    /** Inserts a block of the same type right after this one. */
+    void duplicate();
+
+    /** Gives the block's type another length, and fits the masks to the song. */
+    void setTypeLength (Length length);
+
+    /** Opens the dialog that names the block's type. */
+    void openRenameDialog();
+
     /** Opens the block's menu at position (in this component). */
     void launchEditPopup (juce::Point<int> position);
 

@@ -227,8 +227,6 @@ void BlockComponent::mouseDown (const juce::MouseEvent& e)
     if (mods.isPopupMenu() && (inBuilding || inLabel) && inStretch)
     {
         mouseUp (e);
-        state.local.popupOpen = true;
-        editPopupOpen = true;
         launchEditPopup (e.getPosition());
     }
     else if (hoveredHandle != nullptr)
@@ -244,7 +242,7 @@ void BlockComponent::mouseDown (const juce::MouseEvent& e)
         if (mods.isCommandDown())
         {
             prepareUpdate();
-            insertAfter (type());
+            duplicate();
         }
         else if (mods.isShiftDown())
         {

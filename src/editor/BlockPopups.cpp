@@ -32,6 +32,24 @@ void BlockComponent::insertAfter (Block::Type newType)
     editArrangement ([this, newType] { state.insertBlock (newType, index + 1); });
 }
 
+void BlockComponent::duplicate()
+{
+    insertAfter (type());
+}
+
+void BlockComponent::setTypeLength (Length length)
+{
+    // Choosing the length the type has still fits the masks to the song.
+    editArrangement ([this, length] { state.setLength (type(), length); });
+}
+
+void BlockComponent::openRenameDialog()
+{
+    // The dialog may outlive this component; the type is what gets the name.
+    confirmationWindow.openWithEditor ("Rename Part", Encryption::BASE_TEXT,
+                                       [&st = state, t = type()] (const juce::String& name) { st.renameBlockType (t, name); });
+}
+
 void BlockComponent::changeType (Block::Type newType)
 {
     if (newType == type())
@@ -79,7 +97,7 @@ juce::PopupMenu BlockComponent::createEditMenu()
     if (numBlocks < Arrangement::maxBlocks)
     {
         addPopupItem (menu, "Duplicate", true, false,
-                      onBlock (this, [] (BlockComponent& block) { block.insertAfter (block.type()); }), CMD_STRING + " Click");
+                      onBlock (this, [] (BlockComponent& block) { block.duplicate(); }), CMD_STRING + " Click");
         menu.addSubMenu ("Add", typeMenu ([] (BlockComponent& block, Block::Type t) { block.insertAfter (t); }, false));
     }
 
@@ -93,14 +111,7 @@ juce::PopupMenu BlockComponent::createEditMenu()
                   }),
                   {});
 
-    addPopupItem (menu, "Rename", true, false,
-                  onBlock (this, [] (BlockComponent& block)
-                  {
-                      // The dialog may outlive this component; the type is what gets the name.
-                      block.confirmationWindow.openWithEditor ("Rename Part", Encryption::BASE_TEXT,
-                                                               [&st = block.state, t = block.type()] (const juce::String& name) { st.renameBlockType (t, name); });
-                  }),
-                  {});
+    addPopupItem (menu, "Rename", true, false, onBlock (this, [] (BlockComponent& block) { block.openRenameDialog(); }), {});
 
     // Under user-defined names a type that occurs twice shows "Verse 1", which
     // differs from the ordinary name: offering a reset there is harmless.
@@ -129,6 +140,9 @@ juce::PopupMenu BlockComponent::createEditMenu()
 
 void BlockComponent::launchEditPopup (juce::Point<int> position)
 {
+    state.local.popupOpen = true;
+    editPopupOpen = true;
+
     const auto s = scale();
     auto menu = createEditMenu();
     menu.setLookAndFeel (&getLookAndFeel());
@@ -161,11 +175,7 @@ juce::PopupMenu BlockComponent::createLengthMenu()
         const auto length = static_cast<Length> (i);
         juce::PopupMenu::Item item { juce::String (possible_lengths[length]) };
         item.setTicked (possible_lengths[length] == info.bars);
-        item.setAction (onBlock (this, [length] (BlockComponent& block)
-        {
-            // Choosing the ticked length still fits the masks to the song.
-            block.editArrangement ([&block, length] { block.state.setLength (block.type(), length); });
-        }));
+        item.setAction (onBlock (this, [length] (BlockComponent& block) { block.setTypeLength (length); }));
         menu.addItem (std::move (item));
     }
 

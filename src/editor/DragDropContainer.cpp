@@ -95,6 +95,10 @@ DragDropContainer::DragDropContainer (Model& modelToUse, const juce::FlexBox& la
     viewport.setViewedComponent (&content, false);
     addAndMakeVisible (viewport);
 
+    // The row is laid out to fit and never scrolled by keys: a click on an
+    // item leaves the keyboard focus to the row's owner.
+    viewport.setWantsKeyboardFocus (false);
+
     // The items take the presses; the space between them is not ours.
     content.setInterceptsMouseClicks (false, true);
 

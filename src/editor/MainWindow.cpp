@@ -21,12 +21,14 @@ MainWindow::MainWindow (State& stateToUse, DawInfo& info, ConfirmationWindow& wi
       blockRow (*this, flexBox),
       muteCurtain (stateToUse),
       positionMarker (info),
+      blockFocus (*this),
       importWindow (stateToUse),
       exportWindow (stateToUse)
 {
     addAndMakeVisible (blockRow);
     addAndMakeVisible (muteCurtain);
     addAndMakeVisible (positionMarker);
+    addAndMakeVisible (blockFocus);
     addChildComponent (exportWindow);
     addChildComponent (importWindow);
     setupCallbacks();
@@ -46,6 +48,7 @@ void MainWindow::receiveUpdate()
     muteCurtain.toFront (false);
     positionMarker.totalBars = state.global->current.totalBars();
     positionMarker.toFront (false);
+    blockFocus.toFront (false);
     exportWindow.toFront (false);
     importWindow.toFront (false);
     resized();
@@ -57,6 +60,7 @@ void MainWindow::resized()
     blockRow.setBounds (area);
     muteCurtain.setBounds (area);
     positionMarker.setBounds (area);
+    blockFocus.setBounds (area);
     exportWindow.setBounds (area);
     importWindow.setBounds (area);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BlockComponent.h"
+#include "editor/BlockRowFocus.h"
 #include "editor/DragDropContainer.h"
 #include "editor/MuteCurtain.h"
 #include "editor/PositionMarker.h"
@@ -16,8 +17,9 @@ namespace Components
 {
 /** The centre of the editor, between the side bars and below the top bar: the
     row of blocks over a sky, the mute curtain and the position marker over
-    the row, and the host's track name over everything. It is the model of the
-    row: how many blocks, how wide each is, their components, and moving one. */
+    the row, the keyboard's focus ring over them, and the host's track name
+    over everything. It is the model of the row: how many blocks, how wide each
+    is, their components, and moving one. */
 class MainWindow : public VLComponent,
                    public DragDropContainer::Model
 {
@@ -77,6 +79,7 @@ public:
     DragDropContainer blockRow;
     MuteCurtain muteCurtain;
     PositionMarker positionMarker;
+    BlockRowFocus blockFocus;
     ImportWindow importWindow;
     ExportWindow exportWindow;
 

@@ -195,6 +195,11 @@ bool VelarinAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     using Mods = juce::ModifierKeys;
 
+    // The editor takes the focus after clicks on what takes none; from there
+    // Tab goes to the row before the framework's order of the other fields.
+    if (key == juce::KeyPress (juce::KeyPress::tabKey) && hasKeyboardFocus (false) && mainWindow.blockFocus.focusRow())
+        return true;
+
     if (key == juce::KeyPress ('z', Mods::commandModifier, 0))
     {
         state.undo();

@@ -31,7 +31,8 @@ public:
     void resized() override;
     void lookAndFeelChanged() override;
 
-    /** Undo (Ctrl+Z, Cmd+Z on macOS) and redo (with Shift) of the arrangement's edits. */
+    /** Undo (Ctrl+Z, Cmd+Z on macOS) and redo (with Shift) of the arrangement's
+        edits; Tab while the editor itself has the focus passes it to the block row. */
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** Resize limits and size from the current scale and collapsed state. */

@@ -1,5 +1,6 @@
 #include "BlockFixture.h"
 
+#include "editor/BlockRowFocus.h"
 #include "editor/Fonts.h"
 
 #include <cmath>
@@ -123,7 +124,7 @@ TEST_F (BlockComponentTest, TheBandAroundTheLabelsTopEdgeBelongsToTheRow)
 TEST_F (BlockComponentTest, TheDescriptionCarriesTheHelpTextAndForwardsTheMouse)
 {
     auto& description = block (1).description;
-    EXPECT_EQ (description.getTooltip(), genreTooltips[T::Chorus]);
+    EXPECT_EQ (description.getTooltip(), juce::String (genreTooltips[T::Chorus]) + "\n" + Components::BlockRowFocus::keyHelp);
     EXPECT_TRUE (description.isVisible());
     EXPECT_EQ (description.getParentComponent(), &block (1));
 

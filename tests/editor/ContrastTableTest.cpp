@@ -56,6 +56,16 @@ Paint tinted (int t)
     return over (fixed (tint.withAlpha (static_cast<juce::uint8> ((tint.getAlpha() + 1) / 2))), slot (6));
 }
 
+/** The keyboard's focus ring over background: a bright band (slot 7) between
+    dark ones (slot 1), of which the eye finds the one that stands out more. */
+Paint focusRingOn (Paint background)
+{
+    return [background] (const Theme& theme)
+    {
+        return Contrast::legibleOn (background (theme), theme.getColour (7), theme.getColour (1), Contrast::forGraphics);
+    };
+}
+
 const juce::Colour white { 0xFFFFFFFF };
 
 // Menus, lists and dialogs fill with slot 0 at alpha 0xEC. They open over the
@@ -144,10 +154,16 @@ std::vector<Element> elements()
         { "veil over a muted block", over (slot (2), slot (6)), slot (6), graphics },
         { "block handle at rest", slot (9), slot (6), graphics },
         { "block label text in the base colours", slot (0), slot (6), text },
+        { "focus ring in the sky", focusRingOn (sky (0.0f)), sky (0.0f), graphics },
+        { "focus ring in the sky veiled by the curtain", focusRingOn (over (slot (2), sky (0.0f))), over (slot (2), sky (0.0f)), graphics },
+        { "focus ring on a building", focusRingOn (slot (6)), slot (6), graphics },
+        { "focus ring on a veiled building", focusRingOn (over (slot (2), slot (6))), over (slot (2), slot (6)), graphics },
+        { "focus ring on the label strip", focusRingOn (slot (8)), slot (8), graphics },
     };
 
     for (int t = 0; t < Block::numTypes; ++t)
     {
+        table.push_back ({ "focus ring on a colour-coded building", focusRingOn (tinted (t)), tinted (t), graphics });
         table.push_back ({ "block handle at rest on a colour-coded block", slot (9), tinted (t), graphics });
         table.push_back ({ "block label text in the base colours, colour-coded", slot (0), tinted (t), text });
     }

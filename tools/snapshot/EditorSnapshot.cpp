@@ -83,6 +83,9 @@ juce::Image render (const Options& options)
             velarinEditor->aboutWindow.setVisible (true);
             velarinEditor->aboutWindow.toFront (false);
         }
+
+        if (options.focusedBlock >= 0)
+            velarinEditor->mainWindow.blockFocus.showRingWithoutFocus (options.focusedBlock);
     }
 
     return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);

@@ -24,6 +24,7 @@ struct Options
     juce::String importKey;      // not empty: the import page, with this text in its field and its preview
     juce::String importHint;     // not empty: the import page, its empty field showing this hint
     bool about = false;          // the about page over the editor
+    int focusedBlock = -1;       // 0 or more: the keyboard's focus ring on that block of the row
 };
 
 /** The block type a command line names: its internal name ("Verse", "PreChorus"),

@@ -8,6 +8,7 @@
 //                              [--import <share key>] (the import page previewing that key)
 //                              [--import-hint <text>] (the import page, its empty field showing text)
 //                              [--about] (the about page over the editor)
+//                              [--focus <block>] (the keyboard's focus ring on that block, from 0)
 //
 // It runs with a HOME of its own, so it never reads or writes the user's
 // settings or arrangements.
@@ -32,7 +33,7 @@ int main (int argc, char* argv[])
     {
         std::cerr << "usage: velarin-snapshot out.png [--scale s] [--key k] [--theme Normal|Modern] [--hue h] [--base-colours]"
                      " [--collapsed] [--input level] [--output level] [--mute type]... [--curtain begin end]"
-                     " [--import key] [--import-hint text] [--about]" << std::endl;
+                     " [--import key] [--import-hint text] [--about] [--focus block]" << std::endl;
         return 2;
     }
 
@@ -54,6 +55,7 @@ int main (int argc, char* argv[])
     options.importHint = valueOf ("--import-hint", {});
     options.baseColours = args.contains ("--base-colours");
     options.about = args.contains ("--about");
+    options.focusedBlock = valueOf ("--focus", "-1").getIntValue();
 
     if (const auto index = args.indexOf ("--curtain"); index >= 0 && index + 2 < args.size())
     {
