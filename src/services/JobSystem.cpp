@@ -31,18 +31,20 @@ JobSystem::JobSystem()
     : juce::Thread ("Velarin - Networking Service")
 {
     startThread (juce::Thread::Priority::highest);
-    startTimer (2);
 }
 
 JobSystem::~JobSystem()
 {
-    // The scheduler only ever waits 2 ms, so it stops well within the second.
+    // Stopping the scheduler wakes it, so it stops well within the second.
     stopThread (1000);
 
     // From here on no new timer callback starts; one may still be running on
     // the message thread when this destructor runs on another (the last
     // instance of a process can go on any thread the host likes).
-    stopTimer();
+    {
+        const juce::ScopedLock sl (reportLock);
+        stopTimer();
+    }
 
     {
         // Set under the lock that guards the pushes into messages and finished:
@@ -76,10 +78,33 @@ void JobSystem::pushJob (std::unique_ptr<Job> job)
     job->post = [this] (std::function<void()>&& fn) { postToMessageThread (std::move (fn)); };
     job->jobSetup();
 
-    const juce::SpinLock::ScopedLockType sl (inboxLock);
+    {
+        // Counted before it can finish, and the timer started for its report.
+        const juce::ScopedLock sl (reportLock);
+        ++outstanding;
 
-    // When the inbox is full, push leaves the job with `job`, which deletes it.
-    inbox.push (std::move (job));
+        if (! isTimerRunning())
+            startTimer (reportIntervalMs);
+    }
+
+    bool taken = false;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (inboxLock);
+
+        // When the inbox is full, push leaves the job with `job`, which deletes it.
+        taken = inbox.push (std::move (job));
+    }
+
+    if (taken)
+    {
+        notify();
+    }
+    else
+    {
+        const juce::ScopedLock sl (reportLock);
+        --outstanding;
+    }
 }
 
 void JobSystem::run()
@@ -91,9 +116,18 @@ void JobSystem::run()
         while (inbox.pop (incoming))
             pending.push (std::move (incoming));
 
-        if (pending.isEmpty() || pool.getNumJobs() >= pool.getNumThreads())
+        // With nothing to start, sleep until a push wakes us. A busy pool is
+        // looked at again shortly: a job that ends wakes us too, but the pool
+        // may count it a moment longer.
+        if (pending.isEmpty())
         {
-            wait (2);
+            wait (-1);
+            continue;
+        }
+
+        if (pool.getNumJobs() >= pool.getNumThreads())
+        {
+            wait (busyPoolIntervalMs);
             continue;
         }
 
@@ -109,12 +143,17 @@ void JobSystem::work (std::shared_ptr<Job>& job)
     if (job->action)
         job->action();
 
-    const juce::ScopedLock sl (mutex);
+    {
+        const juce::ScopedLock sl (mutex);
 
-    // Moved, not copied: the message thread then holds the last reference and
-    // the job is destroyed there, after its callback.
-    if (! stopping)
-        finished.push (std::move (job));
+        // Moved, not copied: the message thread then holds the last reference
+        // and the job is destroyed there, after its callback.
+        if (! stopping)
+            finished.push (std::move (job));
+    }
+
+    // The next pending job may start.
+    notify();
 }
 
 void JobSystem::postToMessageThread (std::function<void()>&& fn)
@@ -151,6 +190,7 @@ void JobSystem::timerCallback()
     }
 
     std::shared_ptr<Job> job;
+    int reported = 0;
 
     while (numFinished-- > 0 && finished.pop (job))
     {
@@ -160,6 +200,17 @@ void JobSystem::timerCallback()
             job->callback();
 
         job.reset();
+        ++reported;
+    }
+
+    // Rest once every pushed job is reported and nothing it posted waits.
+    const juce::ScopedLock sl (reportLock);
+    outstanding -= reported;
+
+    if (outstanding <= 0 && messages.getNumReady() == 0)
+    {
+        outstanding = 0;
+        stopTimer();
     }
 }
 

@@ -78,8 +78,11 @@ private:
 
     A scheduler thread moves pushed jobs into the pool whenever its one thread is
     free; a 2 ms timer on the message thread runs what jobs post and their
-    callbacks. Nothing here ever waits on the message thread, except the
-    destructor, which gives a running job up to a second to notice shouldStop.
+    callbacks. Both rest while no job is outstanding: the thread sleeps until a
+    job is pushed, and the timer runs only from a push until the last callback,
+    so that a process with nothing to do is not woken. Nothing here ever waits
+    on the message thread, except the destructor, which gives a running job up
+    to a second to notice shouldStop.
 
     Create it on the message thread. It may be destroyed on any thread, but
     not from one of its own callbacks.
@@ -95,11 +98,19 @@ public:
         already waiting to be taken in. */
     void pushJob (std::unique_ptr<Job> job);
 
+    /** The message-thread timer runs: some job is outstanding, or its posts or callbacks are still to run. */
+    bool isReporting() const { return isTimerRunning(); }
+
     using juce::Thread::getThreadName;
     using juce::Thread::getPriority;
     using juce::Thread::isThreadRunning;
 
     static constexpr int queueSize = 2048;
+
+    /** How often the message thread looks for posts and finished jobs while any job is outstanding. */
+    static constexpr int reportIntervalMs = 2;
+    /** How often the scheduler looks at the busy pool while jobs wait for it. */
+    static constexpr int busyPoolIntervalMs = 2;
 
 private:
     void run() override;
@@ -116,6 +127,8 @@ private:
     juce::SpinLock inboxLock;        // serialises the producers of inbox (held for one push)
     juce::CriticalSection consumerLock; // the timer and the destructor: one consumer of messages and finished at a time
     std::atomic<bool> stopping { false };
+    juce::CriticalSection reportLock; // the count below and starting or stopping the timer
+    int outstanding = 0;              // pushed jobs whose callbacks have not run yet
 
     // Declared last so that it is destroyed first: its thread writes the queues
     // above, so it must be joined before they go.

@@ -456,3 +456,41 @@ TEST (JobSystem, MayBeDestroyedOnAnotherThreadWhileTheMessageThreadReportsJobs)
         EXPECT_FALSE (reportedAfterDestruction) << round;
     }
 }
+
+TEST (JobSystem, TheMessageThreadIsWokenOnlyWhileJobsAreOutstanding)
+{
+    JobSystem system;
+    EXPECT_FALSE (system.isReporting()) << "a job system that was given nothing wakes the message thread";
+
+    // Twice: after resting, a pushed job still runs and reports.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::atomic<bool> release { false };
+        std::atomic<int> posts { 0 }, callbacks { 0 };
+
+        auto job = std::make_unique<Job>();
+        auto* raw = job.get();
+        job->action = [&release, &posts, raw]
+        {
+            while (! release)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            raw->post ([&posts] { ++posts; });
+        };
+        job->callback = [&callbacks] { ++callbacks; };
+        system.pushJob (std::move (job));
+
+        EXPECT_TRUE (system.isReporting()) << "a pushed job's report has no timer to run it";
+
+        // While the job runs, the timer goes on, with nothing to report yet.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        EXPECT_TRUE (system.isReporting());
+
+        release = true;
+        ASSERT_TRUE (pumpUntil ([&] { return callbacks == 1; }));
+        EXPECT_EQ (posts, 1);
+
+        EXPECT_TRUE (pumpUntil ([&] { return ! system.isReporting(); }, 1000)) << "the timer runs on with nothing outstanding";
+    }
+}
