@@ -6,7 +6,7 @@
 
 namespace
 {
-enum class Kind { ratio, time, percent };
+enum class Kind { ratio, time, percent, rate };
 
 struct Goal
 {
@@ -35,6 +35,16 @@ const Goal goals[] = {
     { "Each further instance", "furtherInstance", Kind::time, 2.0e-3, nullptr },
     { "Opening an editor", "openEditor/painted:0", Kind::time, 100.0e-3, nullptr },
     { "Opening an editor and painting it", "openEditor/painted:1", Kind::time, 100.0e-3, nullptr },
+    { "16 hosted instances, stopped: plug-in (% of a core)", "processCost/hostedStopped", Kind::percent, 0.1, "velarin_percent" },
+    { "  their wake-ups (a second)", "processCost/hostedStopped", Kind::rate, 20.0, "wakeups_per_s" },
+    { "  the audio thread calling them (% of a core)", "processCost/hostedStopped", Kind::percent, 0.0, "audio_percent" },
+    { "  the host's own threads (% of a core)", "processCost/hostedStopped", Kind::percent, 0.0, "host_percent" },
+    { "One editor, transport stopped (% of a core)", "processCost/editorStopped", Kind::percent, 0.5, "process_percent" },
+    { "  painted area (pixels a second)", "processCost/editorStopped", Kind::rate, 0.0, "pixels_per_s" },
+    { "One editor, playing a 32-block song (% of a core)", "processCost/editorPlaying", Kind::percent, 3.0, "process_percent" },
+    { "  painted area (pixels a second)", "processCost/editorPlaying", Kind::rate, 0.0, "pixels_per_s" },
+    { "Eight editors, playing (% of a core)", "processCost/eightEditorsPlaying", Kind::percent, 15.0, "process_percent" },
+    { "  painted area (pixels a second)", "processCost/eightEditorsPlaying", Kind::rate, 0.0, "pixels_per_s" },
 };
 
 std::string formatted (Kind kind, double value)
@@ -45,6 +55,10 @@ std::string formatted (Kind kind, double value)
         std::snprintf (text, sizeof text, "%.2fx", value);
     else if (kind == Kind::percent)
         std::snprintf (text, sizeof text, "%.3f %%", value);
+    else if (kind == Kind::rate && value >= 1.0e6)
+        std::snprintf (text, sizeof text, "%.2f M/s", value * 1.0e-6);
+    else if (kind == Kind::rate)
+        std::snprintf (text, sizeof text, "%.1f /s", value);
     else if (value < 1.0e-3)
         std::snprintf (text, sizeof text, "%.2f us", value * 1.0e6);
     else
