@@ -1,11 +1,11 @@
 // What the plug-in costs a host while it waits and while it plays, measured in
 // a process of its own: the process is set up as a scenario asks, left to
 // settle, and then measured over five seconds. Prints the figures on one line
-// ("name=value ..."), for the idle-cost benchmark that runs it; with
+// ("name=value ..."), for the benchmark that runs it (ProcessCostBench); with
 // --threads, a table of every thread's share goes to stderr.
 //
 //   velarin_cost_probe hosted         16 instances through the VST3 bundle, no editor, stopped
-//   velarin_cost_probe stopped        one editor, stopped, silence
+//   velarin_cost_probe stopped        one editor showing a 32-block song, stopped, silence
 //   velarin_cost_probe playing        one editor, a 32-block song playing, a signal that moves the meters
 //   velarin_cost_probe eightPlaying   eight editors (eight instances), playing
 
@@ -13,92 +13,28 @@
 #include "plugin/StartupTiming.h"
 #include "probe/AudioThread.h"
 #include "probe/MeasuredWindow.h"
+#include "probe/Measurement.h"
 #include "probe/ProcessUsage.h"
 
 #include "PluginHost.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <deque>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
-#include <X11/Xlib.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <map>
-#include <optional>
 #include <set>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int settleMs = 1000;
-constexpr int windowMs = 5000;
-constexpr int giveUpMs = 20000;
 
 bool printThreads = false;
-
-/** Runs the message loop while the process settles (at least settleMs, and
-    until isSettled holds), then measures over windowMs and ends the loop. */
-class Measurement : private juce::Timer
-{
-public:
-    explicit Measurement (std::function<bool()> settledCheck,
-                          std::function<std::int64_t()> pixelsSoFar = [] { return std::int64_t {}; })
-        : isSettled (std::move (settledCheck)), pixels (std::move (pixelsSoFar))
-    {
-    }
-
-    /** False when the process never settled. */
-    bool run()
-    {
-        startTimer (50);
-        juce::MessageManager::getInstance()->runDispatchLoop();
-        return measured;
-    }
-
-    std::optional<CostOverWindow> cost;
-    double pixelsPerSecond = 0.0;
-
-private:
-    void timerCallback() override
-    {
-        const auto elapsed = juce::Time::getMillisecondCounter() - started;
-
-        if (start.has_value())
-        {
-            const auto end = ProcessUsage::after();
-            cost.emplace (*start, end);
-            pixelsPerSecond = static_cast<double> (pixels() - pixelsAtStart) / cost->seconds;
-            measured = true;
-            finish();
-        }
-        else if (elapsed >= static_cast<juce::uint32> (settleMs) && isSettled())
-        {
-            // The only timer left running here is the one that ends the window.
-            startTimer (windowMs);
-            pixelsAtStart = pixels();
-            start = ProcessUsage::before();
-        }
-        else if (elapsed >= static_cast<juce::uint32> (giveUpMs))
-        {
-            finish();
-        }
-    }
-
-    void finish()
-    {
-        stopTimer();
-        juce::MessageManager::getInstance()->stopDispatchLoop();
-    }
-
-    std::function<bool()> isSettled;
-    std::function<std::int64_t()> pixels;
-    const juce::uint32 started = juce::Time::getMillisecondCounter();
-    std::optional<ProcessUsage> start;
-    std::int64_t pixelsAtStart = 0;
-    bool measured = false;
-};
 
 void report (const CostOverWindow& cost, const char* figures, const std::map<pid_t, std::string>& roles)
 {
@@ -227,6 +163,12 @@ private:
 /** Instances made directly, each with its editor open in a window of its own. */
 int editors (int count, bool playing)
 {
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        std::fprintf (stderr, "the editors need a display\n");
+        return 1;
+    }
+
     HostHarness::PlayHead playHead;
     playHead.playing = playing;
     playHead.bpm = 120.0;
