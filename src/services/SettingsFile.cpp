@@ -184,9 +184,9 @@ void SettingsFile::markSaved()
     writing.clear();
 }
 
-void SettingsFile::startAutoSave (int intervalMs)
+void SettingsFile::startAutoSave (int interval)
 {
-    startSaving (intervalMs);
+    startSaving (interval);
 }
 
 void SettingsFile::stopAutoSave()

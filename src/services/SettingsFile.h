@@ -26,8 +26,8 @@ public:
     explicit SettingsFile (juce::File file);
     ~SettingsFile() override;
 
-    /** Every intervalMs on the save thread: saves this process's changes, or takes in another's. */
-    void startAutoSave (int intervalMs = 1000);
+    /** Every interval ms on the save thread: saves this process's changes, or takes in another's. */
+    void startAutoSave (int interval = 1000);
     void stopAutoSave();
 
     /** The XML text that goes into the file, before base-64 encoding. */
