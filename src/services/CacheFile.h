@@ -17,11 +17,11 @@ juce::File getDirectory();
 /** One per-user file: load and save hooks, a lock around the content, and a
     thread that writes the file within an interval of a change.
 
-    lock guards the content in memory, and other threads (paint, timers)
-    read the content under it: so it is never held across disk work. A save
-    reads the file and writes its copy holding only the lock beside the file
-    (FileSharing); under lock it only merges what it read and copies what it
-    is about to write.
+    lock guards the content in memory, and the message thread's paint and
+    timer code reads the content under it: so it is never held across disk
+    work. A save reads the file and writes its copy holding only the lock
+    beside the file (FileSharing); under lock it only merges what it read and
+    copies what it is about to write.
 
     Every write goes to a temporary file beside the target, which replaces the
     target only when complete (see FileReplacement): a crash, a killed host or
@@ -85,9 +85,10 @@ public:
         changed the content (outside both locks). */
     std::function<void()> onChangedElsewhere;
 
-    /** Write the copy that copyForWriting made, holding the file's lock but not lock. */
+    /** The write hooks (writeFile if set, else writeStream) write the copy
+        that copyForWriting made, holding the file's lock but not lock. The
+        read hooks read the content when the file is loaded, under lock. */
     std::function<bool (juce::OutputStream&)> writeStream;
-    /** Read the content under lock, when the file is loaded. */
     std::function<bool (juce::InputStream&)> readStream;
     std::function<bool (juce::File&)> writeFile;
     std::function<bool (const juce::File&)> readFile;
