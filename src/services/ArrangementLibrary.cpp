@@ -88,16 +88,23 @@ juce::String State::baseName (const juce::String& name)
 
 void State::seedWithIncludedArrangements()
 {
-    for (const auto& row : Arrangements::getIncludedArrangements())
-        storage.addKey (row.encryptRAW (row.userName));
+    {
+        // All at once, as far as the save thread sees.
+        const juce::ScopedLock sl (storage.lock);
 
+        for (const auto& row : Arrangements::getIncludedArrangements())
+            storage.addKey (row.encryptRAW (row.userName));
+    }
+
+    // On disk at once, before anything else happens: a seeded store is what
+    // every other process must find. This is the one save of the store made
+    // on the caller's thread (a first start, a cleared cache, the last
+    // arrangement deleted); it holds no lock that paint or timers take.
     storage.save();
 }
 
 void State::refreshArrangements()
 {
-    // Seeded (and saved at once) outside the store's lock: a save waits for
-    // other processes, and none of this process's threads may wait for it meanwhile.
     if (storage.isEmpty())
         seedWithIncludedArrangements();
 
@@ -315,9 +322,8 @@ void State::deleteArrangement (const EncryptedArrangement& e)
 
 void State::clearTempCache()
 {
-    const juce::ScopedLock settingsLock (settings.lock);
-    const juce::ScopedLock storageLock (storage.lock);
-
+    // No lock: the files of the store and the settings, their backups and
+    // the temporaries their saves write (hidden) are all left alone.
     for (const auto& entry : juce::RangedDirectoryIterator (Cache::getDirectory(), false, "*", juce::File::findFiles))
     {
         const auto file = entry.getFile();

@@ -81,10 +81,29 @@ bool CacheFile::load()
         started = true;
 
         if (saveInterval > 0)
-            startThread (juce::Thread::Priority::normal);
+            startSaving (saveInterval * 1000);
     }
 
     return true;
+}
+
+void CacheFile::startSaving (int interval)
+{
+    intervalMs = juce::jmax (1, interval);
+
+    if (! isThreadRunning())
+        startThread (juce::Thread::Priority::normal);
+}
+
+void CacheFile::stopSaving()
+{
+    stopThread (5000);
+}
+
+FileSharing::Stamp CacheFile::getLastSeen() const
+{
+    const juce::ScopedLock sl (lock);
+    return lastSeen;
 }
 
 juce::File CacheFile::getBackupFile() const
@@ -151,35 +170,47 @@ bool CacheFile::write (bool evenIfUnchanged)
     if (! fileLock.acquire (fileLockTimeoutMs))
         return false;
 
+    // From here the disk is read and written holding the file's lock alone:
+    // lock is taken only to merge and to copy, so that the threads that read
+    // the content under it (paint, timers) never wait for the disk.
     bool changedElsewhere = false;
-    bool written = false;
 
+    // Another process wrote since: its content is the base of ours.
+    if (const auto onDisk = FileSharing::Stamp::of (file); onDisk != getLastSeen())
     {
-        const juce::ScopedLock sl (lock);
-
-        // Another process wrote since: its content is the base of ours.
-        if (FileSharing::Stamp::of (file) != lastSeen)
-        {
-            if (! rebase (changedElsewhere))
-                return false;
-
-            lastSeen = FileSharing::Stamp::of (file);
-        }
-
-        // A damaged file is never overwritten before its copy is safe.
-        if (! backUpDamagedFile())
+        if (! readOnDisk())
             return false;
+
+        const juce::ScopedLock sl (lock);
+        rebase (changedElsewhere);
+        lastSeen = onDisk;
+    }
+
+    // A damaged file is never overwritten before its copy is safe.
+    auto written = backUpDamagedFile();
+
+    if (written)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            copyForWriting();
+        }
 
         if (writeFile)
             written = writeFile (file);
         else if (writeStream)
             written = writeThroughTemporary (file, writeStream);
+        else
+            written = false;
+    }
 
-        if (written)
-        {
-            lastSeen = FileSharing::Stamp::of (file);
-            markSaved();
-        }
+    if (written)
+    {
+        // Changes made during the write stay unsaved: the base is the copy written.
+        const auto stamp = FileSharing::Stamp::of (file);
+        const juce::ScopedLock sl (lock);
+        lastSeen = stamp;
+        markSaved();
     }
 
     if (changedElsewhere && onChangedElsewhere)
@@ -190,27 +221,24 @@ bool CacheFile::write (bool evenIfUnchanged)
 
 bool CacheFile::reloadIfChangedOnDisk()
 {
-    {
-        const juce::ScopedLock sl (lock);
-
-        if (FileSharing::Stamp::of (file) == lastSeen)
-            return false;
-    }
+    if (FileSharing::Stamp::of (file) == getLastSeen())
+        return false;
 
     FileSharing::Lock fileLock (file);
 
     if (! fileLock.acquire (fileLockTimeoutMs))
         return false;
 
+    const auto now = FileSharing::Stamp::of (file);
+
+    if (now == getLastSeen() || ! readOnDisk())
+        return false;
+
     bool changed = false;
 
     {
         const juce::ScopedLock sl (lock);
-        const auto now = FileSharing::Stamp::of (file);
-
-        if (now == lastSeen || ! rebase (changed))
-            return false;
-
+        rebase (changed);
         lastSeen = now;
     }
 
@@ -236,7 +264,7 @@ void CacheFile::run()
     while (! threadShouldExit())
     {
         synchronise();
-        wait (saveInterval * 1000);
+        wait (intervalMs);
     }
 }
 } // namespace Cache

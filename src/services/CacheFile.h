@@ -14,8 +14,14 @@ namespace Cache
     application-data folder ("Library/Application Support" on macOS), child "Velarin". */
 juce::File getDirectory();
 
-/** One per-user file: load and save hooks, a lock around both, and an optional
-    thread that writes the file within saveInterval seconds of a requested save.
+/** One per-user file: load and save hooks, a lock around the content, and a
+    thread that writes the file within an interval of a change.
+
+    lock guards the content in memory, and the message thread's paint and
+    timer code reads the content under it: so it is never held across disk
+    work. A save reads the file and writes its copy holding only the lock
+    beside the file (FileSharing); under lock it only merges what it read and
+    copies what it is about to write.
 
     Every write goes to a temporary file beside the target, which replaces the
     target only when complete (see FileReplacement): a crash, a killed host or
@@ -49,6 +55,12 @@ public:
     /** loadInternal(), and on the first success starts the save thread (if there is an interval). */
     bool load();
 
+    /** Starts the save thread: it synchronises every intervalMs, and when woken (notify()). */
+    void startSaving (int intervalMs);
+
+    /** Stops the save thread, letting a write in progress end. */
+    void stopSaving();
+
     /** Writes the file now: what it holds on disk, with this process's changes
         laid over it. Returns false if nothing could be written. */
     bool save();
@@ -73,6 +85,9 @@ public:
         changed the content (outside both locks). */
     std::function<void()> onChangedElsewhere;
 
+    /** The write hooks (writeFile if set, else writeStream) write the copy
+        that copyForWriting made, holding the file's lock but not lock. The
+        read hooks read the content when the file is loaded, under lock. */
     std::function<bool (juce::OutputStream&)> writeStream;
     std::function<bool (juce::InputStream&)> readStream;
     std::function<bool (juce::File&)> writeFile;
@@ -86,7 +101,7 @@ public:
     std::atomic<bool> saveRequested { false };
 
     /** Set by a read hook that had to drop or could not parse what the file held. */
-    bool damagedOnLoad = false;
+    std::atomic<bool> damagedOnLoad { false };
 
     /** Where a damaged file is rescued to before it is overwritten. */
     juce::File getBackupFile() const;
@@ -102,16 +117,20 @@ protected:
         last read or wrote it. Called under lock. */
     virtual bool hasUnsavedChanges() const { return false; }
 
-    /** Reads the file as it is on disk now as the new base and lays the
-        unsaved changes over it; contentChanged tells whether that changed the
-        content. False if the file could not be read. Called under both locks. */
-    virtual bool rebase (bool& contentChanged)
-    {
-        contentChanged = false;
-        return true;
-    }
+    /** Reads the file as it is on disk now into a copy of the subclass's own,
+        for rebase; sets damagedOnLoad when it does not read cleanly. False if
+        the file could not be read. Called holding the file's lock, not lock. */
+    virtual bool readOnDisk() { return true; }
 
-    /** What was just written is now what the file holds. Called under lock. */
+    /** What readOnDisk read becomes the new base, with the unsaved changes
+        laid over it; contentChanged tells whether that changed the content.
+        Called under both locks. */
+    virtual void rebase (bool& contentChanged) { contentChanged = false; }
+
+    /** Copies the content for the write hooks, which run without lock. Called under both locks. */
+    virtual void copyForWriting() {}
+
+    /** The copy just written is now what the file holds. Called under both locks. */
     virtual void markSaved() {}
 
 private:
@@ -120,8 +139,11 @@ private:
     bool backUpDamagedFile();
     bool write (bool evenIfUnchanged);
 
+    FileSharing::Stamp getLastSeen() const;
+
     /** The file as this process last read or wrote it (under lock). */
     FileSharing::Stamp lastSeen;
+    std::atomic<int> intervalMs { 1000 };
 
     JUCE_DECLARE_NON_COPYABLE (CacheFile)
 };

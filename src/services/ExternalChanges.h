@@ -8,8 +8,8 @@
 namespace Cache
 {
 /** Word that another process's write changed one of the program's files,
-    carried from the thread that noticed (the store's save thread, the
-    settings timer) to the message thread, where the library and the editors
+    carried from the thread that noticed (a file's save thread, or one that
+    saved or looked on the caller's behalf) to the message thread, where the library and the editors
     take it in. */
 class ExternalChanges : private juce::AsyncUpdater
 {

@@ -59,7 +59,7 @@ State::~State()
     // Only what this process changed is written: a process that changed
     // nothing (a host's plug-in scan) leaves both files as they are, and
     // what others saved meanwhile stays.
-    storage.stopThread (5000);
+    storage.stopSaving();
     settings.stopAutoSave();
     settings.saveIfChanged();
     storage.saveIfChanged();

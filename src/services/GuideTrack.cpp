@@ -300,15 +300,24 @@ juce::StringPairArray createCueMetadata (const AudioPlan& plan, const juce::Stri
     return metadata;
 }
 
+namespace
+{
+    // The data chunk's size is a 32-bit field.
+    constexpr juce::int64 maxWavSamples = std::numeric_limits<juce::uint32>::max() / (wavBits / 8) - 1024;
+} // namespace
+
+bool fitsInWavFile (const std::vector<Block>& blocks, const std::vector<Length>& lengths, double bpm, double sampleRate)
+{
+    return planAudio (blocks, lengths, bpm, sampleRate).numSamples <= maxWavSamples;
+}
+
 bool writeWavFile (const juce::File& target, const std::vector<Block>& blocks, const std::vector<Length>& lengths,
-                   Style style, double bpm, double sampleRate, const juce::StringArray& cueNames)
+                   Style style, double bpm, double sampleRate, const juce::StringArray& cueNames,
+                   const std::function<bool (double)>& carryOn)
 {
     const auto plan = planAudio (blocks, lengths, bpm, sampleRate);
 
-    // The data chunk's size is a 32-bit field.
-    constexpr juce::int64 maxSamples = std::numeric_limits<juce::uint32>::max() / (wavBits / 8) - 1024;
-
-    if (isMidi (style) || plan.numSamples > maxSamples)
+    if (isMidi (style) || plan.numSamples > maxWavSamples)
         return false;
 
     return Cache::CacheFile::writeThroughTemporary (target, [&] (juce::OutputStream& stream)
@@ -333,6 +342,9 @@ bool writeWavFile (const juce::File& target, const std::vector<Block>& blocks, c
 
             if (! writer->writeFromFloatArrays (channels, 1, num))
                 return false;
+
+            if (carryOn && ! carryOn (static_cast<double> (first + num) / static_cast<double> (plan.numSamples)))
+                return false;
         }
 
         writer.reset();   // completes the header
@@ -349,6 +361,12 @@ bool writeFile (const juce::File& target, const Arrangement& song, Style style, 
     return writeWavFile (target, song.blocks, song.lengths, style, bpm, sampleRate, blockNames);
 }
 
+juce::StringArray blockNamesOf (Global::State& global)
+{
+    const auto& song = global.current;
+    return numberedBlockNames (song.blocks, [&] (Block::Type type) { return global.getBlockName (type, song.genre); });
+}
+
 //==============================================================================
 Export exportToCache (Global::State& global, double bpm, double sampleRate, juce::Time now)
 {
@@ -360,7 +378,7 @@ Export exportToCache (Global::State& global, double bpm, double sampleRate, juce
         return {};
 
     const auto& song = global.current;
-    const auto names = numberedBlockNames (song.blocks, [&] (Block::Type type) { return global.getBlockName (type, song.genre); });
+    const auto names = blockNamesOf (global);
     const auto name = fileName (now);
 
     Export result;

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
+
 namespace Global { class State; }
 
 /** The guide track: the arrangement's height lines as MIDI notes or as a mono
@@ -69,16 +71,26 @@ juce::AudioBuffer<float> renderAudio (const std::vector<Block>& blocks, const st
     cueNames[i] (blocks without a name get no cue). */
 juce::StringPairArray createCueMetadata (const AudioPlan& plan, const juce::StringArray& cueNames);
 
+/** Whether a WAV file's 32-bit sizes can hold the track. */
+bool fitsInWavFile (const std::vector<Block>& blocks, const std::vector<Length>& lengths, double bpm, double sampleRate);
+
 /** Writes a 16-bit mono WAV file of the track through a temporary file beside
-    target, rendering it piece by piece. False (target untouched) when it could
-    not be written or is too long for a WAV file. */
+    target, rendering it piece by piece. After each piece carryOn, if given,
+    hears the share done (0..1) and may give up by returning false. False
+    (target untouched) when it could not be written, was given up or is too
+    long for a WAV file. */
 bool writeWavFile (const juce::File& target, const std::vector<Block>& blocks, const std::vector<Length>& lengths,
-                   Style style, double bpm, double sampleRate, const juce::StringArray& cueNames);
+                   Style style, double bpm, double sampleRate, const juce::StringArray& cueNames,
+                   const std::function<bool (double)>& carryOn = {});
 
 /** The guide track of song in style, written to target (any extension);
     trackName names the MIDI track. False, with target untouched, on failure. */
 bool writeFile (const juce::File& target, const Arrangement& song, Style style, double bpm, double sampleRate,
                 const juce::StringArray& blockNames, const juce::String& trackName);
+
+/** The names the guide track gives the current arrangement's blocks: each
+    block's display name, numbered where a name repeats. */
+juce::StringArray blockNamesOf (Global::State& global);
 
 //==============================================================================
 struct Export

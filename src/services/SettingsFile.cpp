@@ -91,9 +91,7 @@ SettingsFile::SettingsFile (juce::File fileToUse)
 
     writeFile = [this] (juce::File& target)
     {
-        const auto xml = toXmlText();
-        const juce::MemoryBlock bytes (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-        const auto encoded = bytes.toBase64Encoding();
+        const auto encoded = encode (writing);
 
         return writeThroughTemporary (target, [&] (juce::OutputStream& stream)
         {
@@ -111,14 +109,29 @@ SettingsFile::SettingsFile (juce::File fileToUse)
 
 SettingsFile::~SettingsFile()
 {
-    stopTimer();
+    // The thread may be saving through the hooks and the copies right now.
+    stopSaving();
 }
+
+namespace
+{
+    juce::String xmlTextOf (const juce::NamedValueSet& values)
+    {
+        juce::XmlElement root (settingsTag);
+        values.copyToXmlAttributes (root);
+        return root.toString();
+    }
+} // namespace
 
 juce::String SettingsFile::toXmlText() const
 {
-    juce::XmlElement root (settingsTag);
-    copyToXmlAttributes (root);
-    return root.toString();
+    return xmlTextOf (*this);
+}
+
+juce::String SettingsFile::encode (const juce::NamedValueSet& values)
+{
+    const auto xml = xmlTextOf (values);
+    return juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()).toBase64Encoding();
 }
 
 bool SettingsFile::hasUnsavedChanges() const
@@ -126,10 +139,9 @@ bool SettingsFile::hasUnsavedChanges() const
     return static_cast<const juce::NamedValueSet&> (*this) != base;
 }
 
-bool SettingsFile::rebase (bool& contentChanged)
+bool SettingsFile::readOnDisk()
 {
-    contentChanged = false;
-    juce::NamedValueSet onDisk;
+    onDisk.clear();
 
     if (file.existsAsFile())
     {
@@ -140,6 +152,11 @@ bool SettingsFile::rebase (bool& contentChanged)
             damagedOnLoad = true;
     }
 
+    return true;
+}
+
+void SettingsFile::rebase (bool& contentChanged)
+{
     auto merged = onDisk;
 
     for (const auto& value : static_cast<const juce::NamedValueSet&> (*this))
@@ -153,26 +170,27 @@ bool SettingsFile::rebase (bool& contentChanged)
     contentChanged = merged != static_cast<const juce::NamedValueSet&> (*this);
     static_cast<juce::NamedValueSet&> (*this) = std::move (merged);
     base = std::move (onDisk);
-    return true;
+    onDisk.clear();
+}
+
+void SettingsFile::copyForWriting()
+{
+    writing = *this;
 }
 
 void SettingsFile::markSaved()
 {
-    base = *this;
+    base = std::move (writing);
+    writing.clear();
 }
 
-void SettingsFile::startAutoSave (int intervalMs)
+void SettingsFile::startAutoSave (int interval)
 {
-    startTimer (intervalMs);
+    startSaving (interval);
 }
 
 void SettingsFile::stopAutoSave()
 {
-    stopTimer();
-}
-
-void SettingsFile::timerCallback()
-{
-    synchronise();
+    stopSaving();
 }
 } // namespace Cache

@@ -21,14 +21,7 @@ StorageFile::StorageFile (juce::File fileToUse)
         return true;
     };
 
-    writeStream = [this] (juce::OutputStream& stream)
-    {
-        for (const auto& key : keys)
-            if (! stream.writeText (key + "\r\n", false, false, nullptr))
-                return false;
-
-        return true;
-    };
+    writeStream = [this] (juce::OutputStream& stream) { return writeKeys (stream, writing); };
 
     // The file goes with the keys (the caller deletes it): nothing is left to lay changes onto.
     clear = [this]
@@ -78,27 +71,43 @@ std::vector<juce::String> StorageFile::readKeys (juce::InputStream& stream, bool
     return read;
 }
 
+bool StorageFile::writeKeys (juce::OutputStream& stream, const std::vector<juce::String>& keysToWrite)
+{
+    for (const auto& key : keysToWrite)
+        if (! stream.writeText (key + "\r\n", false, false, nullptr))
+            return false;
+
+    return true;
+}
+
 bool StorageFile::hasUnsavedChanges() const
 {
     return keys != base;
 }
 
-bool StorageFile::rebase (bool& contentChanged)
+bool StorageFile::readOnDisk()
 {
-    contentChanged = false;
-    std::vector<juce::String> onDisk;
+    onDisk.clear();
+
+    if (! file.existsAsFile())
+        return true;
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return false;
+
     bool damaged = false;
+    onDisk = readKeys (stream, damaged);
 
-    if (file.existsAsFile())
-    {
-        juce::FileInputStream stream (file);
+    if (damaged)
+        damagedOnLoad = true;
 
-        if (! stream.openedOk())
-            return false;
+    return true;
+}
 
-        onDisk = readKeys (stream, damaged);
-    }
-
+void StorageFile::rebase (bool& contentChanged)
+{
     const std::unordered_set<juce::String> before (base.begin(), base.end()), now (keys.begin(), keys.end());
 
     // The file's keys but those this process removed, then those it added.
@@ -118,18 +127,23 @@ bool StorageFile::rebase (bool& contentChanged)
     contentChanged = merged != keys;
     keys = std::move (merged);
     base = std::move (onDisk);
-    damagedOnLoad = damagedOnLoad || damaged;
-    return true;
+    onDisk.clear();
+}
+
+void StorageFile::copyForWriting()
+{
+    writing = keys;
 }
 
 void StorageFile::markSaved()
 {
-    base = keys;
+    base = std::move (writing);
+    writing.clear();
 }
 
 StorageFile::~StorageFile()
 {
-    stopThread (5000);
+    stopSaving();
 }
 
 bool StorageFile::addKey (const juce::String& key)

@@ -10,8 +10,10 @@ namespace Cache
     about a second after a change.
 
     keys is changed on the message thread and read by the save thread: every
-    change goes through the methods below, which hold lock, and save() holds
-    it too, so a change never overlaps a write.
+    change goes through the methods below, which hold lock. A save holds it
+    only to merge and to copy the keys it then writes without it, so a change
+    never waits for the disk, and a group of changes made under one hold of
+    lock reaches the file whole or not at all.
 
     What this process changed is what keys holds and base, the file's keys as
     last read or written, does not: keys added, keys removed. A save lays
@@ -49,12 +51,21 @@ public:
         damaged is set when a line had to be dropped or repaired. */
     static std::vector<juce::String> readKeys (juce::InputStream& stream, bool& damaged);
 
+    /** Writes keys as the file holds them, one per line. */
+    static bool writeKeys (juce::OutputStream& stream, const std::vector<juce::String>& keys);
+
 protected:
     bool hasUnsavedChanges() const override;
-    bool rebase (bool& contentChanged) override;
+    bool readOnDisk() override;
+    void rebase (bool& contentChanged) override;
+    void copyForWriting() override;
     void markSaved() override;
 
 private:
+    /** The file's keys as readOnDisk found them, and the keys being written:
+        used only while the file's lock is held. */
+    std::vector<juce::String> onDisk, writing;
+
     JUCE_DECLARE_NON_COPYABLE (StorageFile)
 };
 } // namespace Cache

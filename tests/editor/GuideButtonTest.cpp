@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace Components;
 using GuideTrack::Style;
 
@@ -112,11 +114,23 @@ public:
 
     void setGuide (const juce::String& value) { state->global->setSetting (state->global->guide, value); }
 
+    /** A press held until a WAV track, written on a thread of its own, is complete. */
     void press()
     {
         const auto e = mouseEventOn (bar->guideButton, Mouse::left);
         bar->guideButton.mouseDown (e);
+        EXPECT_TRUE (eventually ([this] { return ! bar->isWritingGuideTrack(); }));
         bar->guideButton.mouseUp (e);
+    }
+
+    /** Pumps the message loop until done() holds, for at most ten seconds. */
+    template <typename Condition>
+    static bool eventually (Condition done)
+    {
+        for (int i = 0; i < 1000 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return done();
     }
 
     /** Chooses an item of the guide menu as the user does: a right click, then the item. */
@@ -445,4 +459,124 @@ TEST_F (GuideButtonTest, TheIconCarriesAGripInItsTopLeftCorner)
             painted += image.getPixelAt (x, y).getAlpha() > 0x80 ? 1 : 0;
 
     EXPECT_GE (painted, 6);
+}
+
+//==============================================================================
+namespace
+{
+/** Holds the guide renderer's thread after the first piece of a track until released. */
+struct HeldRenderer
+{
+    explicit HeldRenderer (GuideTrack::Renderer& renderer)
+    {
+        renderer.afterPiece = [this]
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                onMessageThread = true;
+
+            if (pieces++ == 0)
+            {
+                firstPiece.signal();
+                goOn.wait (10000);
+            }
+        };
+    }
+
+    juce::WaitableEvent firstPiece, goOn;
+    std::atomic<bool> onMessageThread { false };
+    std::atomic<int> pieces { 0 };
+};
+} // namespace
+
+TEST_F (GuideButtonTest, AWavTrackIsWrittenOffTheMessageThreadShowsProgressAndIsDraggedWhole)
+{
+    setGuide ("wav1");
+    HeldRenderer held (bar->guideRenderer);
+    const auto e = mouseEventOn (bar->guideButton, Mouse::left);
+    const auto plain = bar->guideButton.createComponentSnapshot (bar->guideButton.getLocalBounds(), true, 1.0f);
+
+    bar->guideButton.mouseDown (e);
+    ASSERT_TRUE (held.firstPiece.wait (5000)) << "no track was being written after the press";
+
+    // The message thread goes on with its loop while the track is written.
+    bool loopRan = false;
+    juce::MessageManager::callAsync ([&loopRan] { loopRan = true; });
+    EXPECT_TRUE (eventually ([&loopRan] { return loopRan; }));
+    EXPECT_TRUE (drags.empty());
+    EXPECT_TRUE (bar->isWritingGuideTrack());
+
+    // Taking more than a moment, it shows how far it got along the button's bottom edge.
+    juce::Thread::sleep (400);
+    EXPECT_TRUE (eventually ([this] { return bar->guideButton.progress > 0.0 && bar->guideButton.progress < 1.0; }));
+    const auto showing = bar->guideButton.createComponentSnapshot (bar->guideButton.getLocalBounds(), true, 1.0f);
+    EXPECT_NE (showing.getPixelAt (0, showing.getHeight() - 1), plain.getPixelAt (0, plain.getHeight() - 1));
+
+    held.goOn.signal();
+    ASSERT_TRUE (eventually ([this] { return ! drags.empty(); }));
+    bar->guideButton.mouseUp (e);
+
+    // Dragged once, complete, with the progress gone.
+    ASSERT_EQ (drags.size(), 1u);
+    const juce::File file (drags[0][0]);
+    expectWholeTrack (file, Style::audioFull, file.getFileNameWithoutExtension());
+    EXPECT_GT (held.pieces.load(), 1);
+    EXPECT_FALSE (held.onMessageThread);
+    EXPECT_LT (bar->guideButton.progress, 0.0);
+    EXPECT_EQ (bar->lastGuideFile(), file);
+    EXPECT_TRUE (hints.isEmpty());
+}
+
+TEST_F (GuideButtonTest, AReleaseBeforeTheTrackIsCompleteStartsNoDragAndTheNextPressDragsTheKeptFile)
+{
+    setGuide ("wav2");
+    HeldRenderer held (bar->guideRenderer);
+    const auto e = mouseEventOn (bar->guideButton, Mouse::left);
+
+    bar->guideButton.mouseDown (e);
+    ASSERT_TRUE (held.firstPiece.wait (5000));
+    bar->guideButton.mouseUp (e);
+    held.goOn.signal();
+    ASSERT_TRUE (eventually ([this] { return ! bar->isWritingGuideTrack(); }));
+
+    EXPECT_TRUE (drags.empty());
+    EXPECT_TRUE (hints.isEmpty());
+    const auto kept = bar->lastGuideFile();
+    ASSERT_NE (kept, juce::File());
+    expectWholeTrack (kept, Style::audioHalf, kept.getFileNameWithoutExtension());
+
+    // Nothing it is made of changed: the next press drags it at once, unwritten again.
+    const auto pieces = held.pieces.load();
+    bar->guideButton.mouseDown (e);
+    ASSERT_EQ (drags.size(), 1u);
+    EXPECT_EQ (juce::File (drags[0][0]), kept);
+    EXPECT_EQ (held.pieces.load(), pieces);
+    EXPECT_FALSE (bar->isWritingGuideTrack());
+    bar->guideButton.mouseUp (e);
+
+    // Any change of what it is made of writes it anew.
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+
+    const std::vector<Change> changes {
+        { "tempo", [this] { dawInfo.globalInfo->bpm = 120.0; } },
+        { "sample rate", [this] { dawInfo.sampleRate = 3000.0; } },
+        { "style", [this] { setGuide ("wav1"); } },
+        { "a block's height", [this] { auto& block = state->global->current.blocks.front(); block.height.right = (block.height.right + 1) % 8; } },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        change.make();
+        const auto before = held.pieces.load();
+        drags.clear();
+
+        press();
+
+        ASSERT_EQ (drags.size(), 1u);
+        EXPECT_GT (held.pieces.load(), before);
+    }
 }

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // What the store writes reads back as the same keys.
     juce::MemoryOutputStream written;
-    FUZZ_CHECK (storage.writeStream (written));
+    FUZZ_CHECK (Cache::StorageFile::writeKeys (written, keys));
     juce::MemoryInputStream reread (written.getData(), written.getDataSize(), false);
     storage.damagedOnLoad = false;
     FUZZ_CHECK (storage.readStream (reread));

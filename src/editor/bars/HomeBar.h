@@ -2,6 +2,7 @@
 
 #include "editor/bars/ComboBox.h"
 #include "editor/bars/TopBarBase.h"
+#include "services/GuideRenderer.h"
 
 #include <functional>
 #include <memory>
@@ -59,8 +60,14 @@ public:
 
     /** A plain press on the guide button: the current arrangement, in the
         style of the "guide" setting, written into the cache folder and
-        dragged into the host; a hint instead when it could not be written. */
+        dragged into the host; a hint instead when it could not be written.
+        A MIDI track is written at once; a WAV track on the renderer's
+        thread, dragged when complete if the button is still held, else kept
+        for the next press (which reuses it while nothing it is made of changed). */
     void exportAndDragGuideTrack();
+
+    /** Whether a WAV guide track is being written for a press. */
+    bool isWritingGuideTrack() const noexcept { return guideRenderer.isRendering(); }
 
     /** Asks where to save the guide track (proposing the music folder and the
         name of an export made now) and writes it there whole, or not at all. */
@@ -104,9 +111,21 @@ public:
         GuideButton();
         void mouseDown (const juce::MouseEvent& e) override;
         juce::String getTooltip() override { return helpText ? helpText() : juce::String(); }
+        void mouseUp (const juce::MouseEvent& e) override;
+        void paintOverChildren (juce::Graphics& g) override;
+
+        /** After the button was released. */
+        std::function<void()> onRelease;
 
         /** The help text shown when the mouse rests on the button; empty for none. */
         std::function<juce::String()> helpText;
+
+        /** The share of a guide track written, shown as a thin bar along the
+            bottom edge; negative for none. */
+        double progress = -1.0;
+
+        /** A colour of the instance's theme, for that bar. */
+        std::function<juce::Colour (int slot)> themeColour;
     };
 
     /** What the guide button's help text says for a value of the "guide"
@@ -117,6 +136,8 @@ public:
     Button arrangementButton, importButton, shareButton;
     CustomComboBox genreBox, arrangementBox;
     GuideButton guideButton;
+    /** Declared after the button, so that it stops before the button goes. */
+    GuideTrack::Renderer guideRenderer;
     std::vector<EncryptedArrangement> rows;
 
     /** What a plain press on the guide button does; exportAndDragGuideTrack
@@ -172,8 +193,14 @@ private:
     /** The guide button's actions and the default hooks of its export. */
     void setUpGuideButton();
 
+    /** When the renderer has written a WAV guide track, or has given up. */
+    void guideTrackWritten (const juce::File& file, bool written);
+    void showGuideProgress();
+
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File guideFile;
+    juce::uint32 guideRenderStart = 0;
+    bool dragGuideWhenWritten = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeBar)
 };

@@ -8,6 +8,8 @@
 
 #include "services/GuideTrack.h"
 
+#include <utility>
+
 namespace Components
 {
 const juce::StringArray HomeBar::guideStyles { "midi1", "midi2", "wav1", "wav2" };
@@ -15,6 +17,10 @@ const juce::StringArray HomeBar::guideStyleNames { "Midi Filled", "Midi Outline"
 
 namespace
 {
+    // A WAV guide track shows its progress only once its writing takes longer
+    // than this: a short song's press looks as it always has.
+    constexpr juce::uint32 progressDelayMs = 250;
+
     bool currentGuideStyle (Global::State& global, GuideTrack::Style& style)
     {
         return GuideTrack::styleFromText (global.getSetting (global.guide).toString(), style);
@@ -53,6 +59,14 @@ void HomeBar::setUpGuideButton()
     guideButton.onRightClick = [this] { showGuideMenu(); };
 
     exportGuideTrack = [this] { exportAndDragGuideTrack(); };
+
+    guideButton.themeColour = [this] (int slot) { return colour (slot); };
+    // A WAV track completed after the release is kept, not dragged: a drag
+    // would drop it wherever the pointer happens to be.
+    guideButton.onRelease = [this] { dragGuideWhenWritten = false; };
+    guideRenderer.clearCache = [global = &state.global.get()] { global->clearTempCache(); };
+    guideRenderer.onProgress = [this] (double) { showGuideProgress(); };
+    guideRenderer.onFinished = [this] (const juce::File& file, bool written) { guideTrackWritten (file, written); };
 
     chooseGuideFile = [this] (const juce::File& proposed, std::function<void (const juce::File&)> onChosen)
     {
@@ -105,20 +119,114 @@ void HomeBar::showGuideMenu()
 //==============================================================================
 void HomeBar::exportAndDragGuideTrack()
 {
-    const auto result = GuideTrack::exportToCache (state.global.get(), dawInfo.globalInfo->bpm.load(), dawInfo.sampleRate.load());
+    auto& global = state.global.get();
+    const auto bpm = dawInfo.globalInfo->bpm.load();
+    const auto sampleRate = dawInfo.sampleRate.load();
+    GuideTrack::Style style;
 
-    if (result.file == juce::File())
-        return;   // the "guide" setting names no style: there is nothing to drag
+    // A press asks for one track: a WAV track still being written for an earlier one is not dragged.
+    dragGuideWhenWritten = false;
 
-    // A drag of a missing or partial file would leave the host with nothing, silently.
-    if (! result.written)
+    // A MIDI track takes a few kilobytes and milliseconds: written at once.
+    if (! currentGuideStyle (global, style) || GuideTrack::isMidi (style))
+    {
+        const auto result = GuideTrack::exportToCache (global, bpm, sampleRate);
+
+        if (result.file == juce::File())
+            return;   // the "guide" setting names no style: there is nothing to drag
+
+        // A drag of a missing or partial file would leave the host with nothing, silently.
+        if (! result.written)
+        {
+            hint (guideNotWrittenMessage);
+            return;
+        }
+
+        guideFile = result.file;
+        dragFiles ({ result.file.getFullPathName() });
+        return;
+    }
+
+    const auto& song = global.current;
+    const GuideTrack::AudioRequest request { style, song.blocks, song.lengths, bpm, sampleRate, GuideTrack::blockNamesOf (global) };
+
+    if (! GuideTrack::fitsInWavFile (song.blocks, song.lengths, bpm, sampleRate))
     {
         hint (guideNotWrittenMessage);
         return;
     }
 
-    guideFile = result.file;
-    dragFiles ({ result.file.getFullPathName() });
+    // Nothing the track is made of changed since it was written: the same file again.
+    if (const auto written = guideRenderer.fileFor (request); written != juce::File())
+    {
+        guideFile = written;
+        dragFiles ({ written.getFullPathName() });
+        return;
+    }
+
+    dragGuideWhenWritten = true;
+    guideRenderStart = juce::Time::getMillisecondCounter();
+    guideRenderer.render (request);
+
+    // Shown after the moment even when the writing is stuck on the disk.
+    juce::Timer::callAfterDelay (static_cast<int> (progressDelayMs), [safe = juce::Component::SafePointer<HomeBar> (this)]
+    {
+        if (safe != nullptr)
+            safe->showGuideProgress();
+    });
+}
+
+void HomeBar::guideTrackWritten (const juce::File& file, bool written)
+{
+    guideButton.progress = -1.0;
+    guideButton.repaint();
+
+    if (! written)
+    {
+        if (std::exchange (dragGuideWhenWritten, false))
+            hint (guideNotWrittenMessage);
+
+        return;
+    }
+
+    guideFile = file;
+
+    // Only while the press that asked for it still holds the button; after a
+    // release the file waits for the next press.
+    if (std::exchange (dragGuideWhenWritten, false))
+        dragFiles ({ file.getFullPathName() });
+}
+
+void HomeBar::showGuideProgress()
+{
+    if (! guideRenderer.isRendering() || juce::Time::getMillisecondCounter() - guideRenderStart < progressDelayMs)
+        return;
+
+    guideButton.progress = guideRenderer.getProgress();
+    guideButton.repaint();
+}
+
+void HomeBar::GuideButton::mouseUp (const juce::MouseEvent& e)
+{
+    SVGButton::mouseUp (e);
+
+    if (onRelease)
+        onRelease();
+}
+
+void HomeBar::GuideButton::paintOverChildren (juce::Graphics& g)
+{
+    if (progress < 0.0 || ! themeColour)
+        return;
+
+    // Along the bottom edge: the whole length in the resting icon's colour,
+    // faint, and the share written in the pressed icon's.
+    auto bar = getLocalBounds().toFloat();
+    bar = bar.removeFromBottom (juce::jmax (2.0f, bar.getHeight() / 12.0f));
+    g.setColour (themeColour (13).withMultipliedAlpha (0.4f));
+    g.fillRect (bar);
+    g.setColour (themeColour (15));
+    g.fillRect (bar.withWidth (bar.getWidth() * static_cast<float> (juce::jlimit (0.0, 1.0, progress))));
 }
 
 void HomeBar::saveGuideTrack()
