@@ -35,6 +35,8 @@ const Goal goals[] = {
     { "Each further instance", "furtherInstance", Kind::time, 2.0e-3, nullptr },
     { "Opening an editor", "openEditor/painted:0", Kind::time, 100.0e-3, nullptr },
     { "Opening an editor and painting it", "openEditor/painted:1", Kind::time, 100.0e-3, nullptr },
+    { "Hosted VST3 at rest, 64 x 64 frames (x do-nothing plug-in)", "hostedBlockAtRest/frames:64/instances:64", Kind::ratio, 1.15, "ratio" },
+    { "Hosted VST3 at rest, 512 frames (x do-nothing plug-in)", "hostedBlockAtRest/frames:512/instances:1", Kind::ratio, 1.15, "ratio" },
 };
 
 std::string formatted (Kind kind, double value)
