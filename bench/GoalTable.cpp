@@ -45,6 +45,8 @@ const Goal goals[] = {
     { "  painted area (pixels a second)", "processCost/editorPlaying", Kind::rate, 0.0, "pixels_per_s" },
     { "Eight editors, playing (% of a core)", "processCost/eightEditorsPlaying", Kind::percent, 15.0, "process_percent" },
     { "  painted area (pixels a second)", "processCost/eightEditorsPlaying", Kind::rate, 0.0, "pixels_per_s" },
+    { "Hosted VST3 at rest, 64 x 64 frames (x do-nothing plug-in)", "hostedBlockAtRest/frames:64/instances:64", Kind::ratio, 1.15, "ratio" },
+    { "Hosted VST3 at rest, 512 frames (x do-nothing plug-in)", "hostedBlockAtRest/frames:512/instances:1", Kind::ratio, 1.15, "ratio" },
 };
 
 std::string formatted (Kind kind, double value)

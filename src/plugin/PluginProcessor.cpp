@@ -94,9 +94,9 @@ bool VelarinAudioProcessor::isUsableRate (double sampleRate) noexcept
     return sampleRate > 0.0 && std::isfinite (sampleRate);
 }
 
-int VelarinAudioProcessor::rampLengthInSamples (double sampleRate) const noexcept
+int VelarinAudioProcessor::rampLengthInSamples (double smoothing, double sampleRate) noexcept
 {
-    const auto length = std::floor (state.local.smooth.load() * sampleRate);
+    const auto length = std::floor (smoothing * sampleRate);
     return length > 0.0 ? static_cast<int> (juce::jmin (length, static_cast<double> (std::numeric_limits<int>::max()))) : 0;
 }
 
@@ -115,7 +115,8 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
         // half rebuilt.
         const SpinLock::ScopedLockType sl (state.processingLock);
 
-        rampLength = rampLengthInSamples (sampleRate);
+        rampLength = rampLengthInSamples (state.local.smooth.load(), sampleRate);
+        rampSmoothing = -1.0;
         gainRamp.reset (rampLength);
         gainRamp.setCurrentAndTargetValue (1.0f);
         rampReady = getTotalNumOutputChannels() > 0;
@@ -247,7 +248,13 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // The Mute Smoothing time is read here, not handed over by the message
     // thread: the ramp is this thread's alone.
-    retimeRamp (rampLengthInSamples (sampleRate));
+    if (const auto smoothing = state.local.smooth.load (std::memory_order_relaxed);
+        smoothing != rampSmoothing || sampleRate != rampRate)
+    {
+        rampSmoothing = smoothing;
+        rampRate = sampleRate;
+        retimeRamp (rampLengthInSamples (smoothing, sampleRate));
+    }
 
     auto& global = state.global.get();
 
@@ -263,16 +270,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             snapshot.copyFrom (global.current);
     }
 
-    ProcessorData::Masks masks;
-
-    for (size_t i = 0; i < masks.size(); ++i)
-        masks[i] = state.local.muteMasks[i].load();
-
-    const auto big = state.local.bigMuteMask.load();
-    const auto total = static_cast<double> (snapshot.getTotalBars());
-    const auto limit = total - songEndMargin;
-    const auto bigBegin = big.map (big.begin, total);
-    const auto bigEnd = big.map (big.end, total);
+    const auto limit = static_cast<double> (snapshot.getTotalBars()) - songEndMargin;
 
     const auto n = buffer.getNumSamples();
 
@@ -282,8 +280,6 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     auto transport = readTransport (global.posOffset, n, sampleRate);
     const auto pos = transport.position < 0.0 ? 0.0 : juce::jmin (transport.position, limit);
 
-    const auto muteAtStart = snapshot.getShouldMuteAudio (bigBegin, bigEnd, masks, pos);
-
     // Each field is read on its own for display; no reader needs these stores
     // ordered, and a fully fenced store on every block costs more than it buys.
     constexpr auto publish = std::memory_order_relaxed;
@@ -291,21 +287,32 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     dawInfo.bpm.store (transport.bpm, publish);
     dawInfo.position.store (pos, publish);
 
-    const auto resolution = state.local.beatResolution.load();
-    const auto endPos = juce::jmin (limit, pos + ((n + 1) / sampleRate / 60.0) * transport.bpm * barsPerQuarterNote * resolution);
-    const auto muteAtEnd = snapshot.getShouldMuteAudio (bigBegin, bigEnd, masks, endPos);
+    if (n != blockLengthSamples || sampleRate != blockLengthRate)
+    {
+        blockLengthSamples = n;
+        blockLengthRate = sampleRate;
+        blockLengthMinutes = (n + 1) / sampleRate / 60.0;
+    }
+
+    const auto resolution = state.local.beatResolution.load (std::memory_order_relaxed);
+    const auto endPos = juce::jmin (limit, pos + blockLengthMinutes * transport.bpm * barsPerQuarterNote * resolution);
+    const auto [muteAtStart, muteAtEnd] = snapshot.getShouldMuteAudio (state.local.bigMuteMask.load(), state.local.muteMasks,
+                                                                       pos, endPos);
 
     // The gain target changes where the position crosses a whole bar of the
-    // resolution grid; within a bar the block keeps one target.
-    const auto gridStart = std::trunc (pos / resolution) * resolution;
-    const auto gridEnd = std::trunc (endPos / resolution) * resolution;
-    int switchSample = 0;
-
-    if (std::trunc (gridStart) != std::trunc (gridEnd))
+    // resolution grid; within a bar the block keeps one target. Only a block
+    // that ramps or switches needs to know where.
+    const auto switchSampleOf = [&]
     {
+        const auto gridStart = std::trunc (pos / resolution) * resolution;
+        const auto gridEnd = std::trunc (endPos / resolution) * resolution;
+
+        if (std::trunc (gridStart) == std::trunc (gridEnd))
+            return 0;
+
         const auto samplesToGrid = std::trunc (sampleRate * ((gridEnd - pos) * 4.0 / transport.bpm * 60.0));
-        switchSample = static_cast<int> (juce::jlimit (0.0, static_cast<double> (n), samplesToGrid));
-    }
+        return static_cast<int> (juce::jlimit (0.0, static_cast<double> (n), samplesToGrid));
+    };
 
     const auto target = muteAtStart ? 0.0f : 1.0f;
     const bool measure = meterViewers.load (std::memory_order_relaxed) > 0;
@@ -323,6 +330,8 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         // so the gain jumps, but a muted stretch is silent all the same.
         if (measure)
             inputPeak = peakOf (buffer);
+
+        const auto switchSample = switchSampleOf();
 
         for (int channel = 0; n > 0 && channel < buffer.getNumChannels(); ++channel)
         {
@@ -364,6 +373,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (measure)
             inputPeak = peakOf (buffer);
 
+        const auto switchSample = switchSampleOf();
         auto* const* channels = buffer.getArrayOfWritePointers();
         gainRamp.setTargetValue (target);
         gainRamp.apply (channels, buffer.getNumChannels(), 0, switchSample);

@@ -100,7 +100,7 @@ private:
     /** The meter's next value after a block of numSamples with the given reading. */
     float nextMeterValue (float stored, float reading, int numSamples) noexcept;
     static float peakOf (const juce::AudioBuffer<float>& buffer) noexcept;
-    int rampLengthInSamples (double sampleRate) const noexcept;
+    static int rampLengthInSamples (double smoothing, double sampleRate) noexcept;
 
     /** Gives the ramp a new length; a ramp under way goes on from where it is. */
     void retimeRamp (int length) noexcept;
@@ -124,9 +124,17 @@ private:
     // The arrangement lock's change count when snapshot was taken; at first
     // none it can hold, so that the first block takes one.
     uint64_t snapshotChanges = ~uint64_t {};
-    int rampLength = 0;     // of gainRamp; these three under state.processingLock
+    // prepareToPlay writes these four under state.processingLock.
+    int rampLength = 0;     // of gainRamp
     bool rampReady = false; // prepared with output channels to apply it to
+    // The smoothing time and rate the block function last worked rampLength
+    // out from; prepareToPlay, which sets the length itself, forgets them.
+    double rampSmoothing = -1.0, rampRate = 0.0;
     int meterPowersBlockSize = -1;
+    // Minutes of one sample more than a block of blockLengthSamples at
+    // blockLengthRate: how far a block looks ahead. Hosts keep one size and rate.
+    int blockLengthSamples = -1;
+    double blockLengthRate = 0.0, blockLengthMinutes = 0.0;
     bool metersWereMeasured = false;
     float releasePower = 1.0f, attackPower = 1.0f;
     // The gain the last processed block ended with, for a block that finds

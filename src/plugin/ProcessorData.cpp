@@ -12,6 +12,7 @@ void ProcessorData::copyFrom (const Arrangement& song) noexcept
         barsOfTypes[type] = type < lengthsGiven ? possible_lengths[song.lengths[type]] : 0;
 
     numBlocks = static_cast<int> (std::min (song.blocks.size(), capacity));
+    windowBlock = noBlock;
 
     for (size_t i = 0; i < static_cast<size_t> (numBlocks); ++i)
     {
@@ -49,20 +50,44 @@ bool ProcessorData::getShouldMuteAudio (double bigBegin, double bigEnd, const Ma
         return false;
 
     const auto index = blockAt (position);
-    const auto type = static_cast<size_t> (types[index]);
+    return windowOf (index, masks[static_cast<size_t> (types[index])], bigBegin, bigEnd).mutes (position);
+}
+
+std::pair<bool, bool> ProcessorData::getShouldMuteAudio (const MuteMask& big, const SharedMasks& masks,
+                                                         double start, double end) const noexcept
+{
+    if (numBlocks == 0)
+        return { false, false };
+
+    const auto startIndex = blockAt (start);
+    const auto startType = types[startIndex];
+    const auto mask = masks[static_cast<size_t> (startType)].load();
+
+    if (startIndex != windowBlock || mask != windowMask || big != windowBig)
+    {
+        const auto total = static_cast<double> (getTotalBars());
+        window = windowOf (startIndex, mask, big.map (big.begin, total), big.map (big.end, total));
+        windowBlock = startIndex;
+        windowMask = mask;
+        windowBig = big;
+    }
+
+    const auto endIndex = blockAt (end);
+
+    if (endIndex == startIndex)
+        return { window.mutes (start), window.mutes (end) };
+
+    // The block ends in the next one: its window serves this call alone.
+    const auto endType = types[endIndex];
+    const auto endMask = endType == startType ? mask : masks[static_cast<size_t> (endType)].load();
+    return { window.mutes (start), windowOf (endIndex, endMask, window.bigBegin, window.bigEnd).mutes (end) };
+}
+
+ProcessorData::Window ProcessorData::windowOf (size_t index, const MuteMask& mask, double bigBegin, double bigEnd) const noexcept
+{
     const auto blockBegin = begins[index];
     const auto bars = begins[index + 1] - blockBegin;
-    const auto& mask = masks[type];
-
-    if (mask.muted || position < bigBegin || position >= bigEnd)
-        return true;
-
     const auto audibleFrom = mask.map (mask.begin, bars);
     const auto audibleTo = mask.map (mask.end, bars);
-
-    if (position < blockBegin + audibleFrom)
-        return true;
-
-    // An end edge at or beyond the block's end never mutes.
-    return audibleTo < bars && position >= blockBegin + audibleTo;
+    return { mask.muted, bigBegin, bigEnd, blockBegin + audibleFrom, blockBegin + audibleTo, audibleTo < bars };
 }

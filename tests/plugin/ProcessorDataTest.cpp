@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using T = Block::Type;
@@ -142,5 +143,48 @@ TEST (ProcessorData, TheAnswerNeverDependsOnThePositionsAskedBefore)
         const auto first = snapshotOf (song);
         ASSERT_EQ (walked.getShouldMuteAudio (0, total, masks, position), first.getShouldMuteAudio (0, total, masks, position))
             << position;
+    }
+}
+
+TEST (ProcessorData, BothEndsOfABlockAnswerAsOnePositionAtATime)
+{
+    // The two-position form keeps what it worked out for one call to the
+    // next; a mask, the whole-song mask or the song changing in between must
+    // be heard at once, wherever the play head stands.
+    const auto& song = Arrangements::getIncludedArrangements()[59];
+    const auto& other = Arrangements::getIncludedArrangements()[3];
+    ProcessorData kept;
+    kept.copyFrom (song);
+    ProcessorData::SharedMasks shared;
+    auto masks = openMasks (4);
+    MuteMask big { false, 0, 1, 1 };
+
+    juce::Random random (23);
+    auto* current = &song;
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        switch (random.nextInt (8))
+        {
+            case 0: masks[static_cast<size_t> (random.nextInt (Block::numTypes))] = { random.nextBool(), 1, 3, 4 }; break;
+            case 1: masks[static_cast<size_t> (random.nextInt (Block::numTypes))] = { false, 0, 4, 4 }; break;
+            case 2: big = { false, random.nextDouble() * 0.5, 0.5 + random.nextDouble() * 0.5, 1 }; break;
+            case 3: current = random.nextInt (4) == 0 ? (current == &song ? &other : &song) : current; kept.copyFrom (*current); break;
+            default: break; // most blocks follow one another with nothing changed
+        }
+
+        for (size_t type = 0; type < masks.size(); ++type)
+            shared[type].store (masks[type]);
+
+        const auto fresh = snapshotOf (*current);
+        const auto total = static_cast<double> (fresh.getTotalBars());
+        const auto start = random.nextInt (4) == 0 ? std::floor (random.nextDouble() * total) : random.nextDouble() * total;
+        const auto end = std::min (total, start + random.nextDouble() * (random.nextBool() ? 0.01 : 6.0));
+        const auto bigBegin = big.map (big.begin, total);
+        const auto bigEnd = big.map (big.end, total);
+
+        const auto [mutedAtStart, mutedAtEnd] = kept.getShouldMuteAudio (big, shared, start, end);
+        ASSERT_EQ (mutedAtStart, fresh.getShouldMuteAudio (bigBegin, bigEnd, masks, start)) << i << " at " << start;
+        ASSERT_EQ (mutedAtEnd, fresh.getShouldMuteAudio (bigBegin, bigEnd, masks, end)) << i << " at " << end;
     }
 }
