@@ -202,6 +202,21 @@ private:
     juce::uint32 guideRenderStart = 0;
     bool dragGuideWhenWritten = false;
 
+    /** Shows the progress once the writing takes more than a moment, even
+        while it is stuck on the disk; it goes with the bar. */
+    struct ProgressDelay : juce::Timer
+    {
+        std::function<void()> onElapsed;
+
+        void timerCallback() override
+        {
+            stopTimer();
+            onElapsed();
+        }
+    };
+
+    ProgressDelay guideProgressDelay;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeBar)
 };
 } // namespace Components

@@ -66,6 +66,7 @@ void HomeBar::setUpGuideButton()
     guideButton.onRelease = [this] { dragGuideWhenWritten = false; };
     guideRenderer.clearCache = [global = &state.global.get()] { global->clearTempCache(); };
     guideRenderer.onProgress = [this] (double) { showGuideProgress(); };
+    guideProgressDelay.onElapsed = [this] { showGuideProgress(); };
     guideRenderer.onFinished = [this] (const juce::File& file, bool written) { guideTrackWritten (file, written); };
 
     chooseGuideFile = [this] (const juce::File& proposed, std::function<void (const juce::File&)> onChosen)
@@ -168,12 +169,7 @@ void HomeBar::exportAndDragGuideTrack()
     guideRenderStart = juce::Time::getMillisecondCounter();
     guideRenderer.render (request);
 
-    // Shown after the moment even when the writing is stuck on the disk.
-    juce::Timer::callAfterDelay (static_cast<int> (progressDelayMs), [safe = juce::Component::SafePointer<HomeBar> (this)]
-    {
-        if (safe != nullptr)
-            safe->showGuideProgress();
-    });
+    guideProgressDelay.startTimer (static_cast<int> (progressDelayMs));
 }
 
 void HomeBar::guideTrackWritten (const juce::File& file, bool written)
