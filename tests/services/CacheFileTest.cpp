@@ -250,7 +250,11 @@ TEST_F (CacheFileTest, ChangedSettingsReachTheDiskWithoutBeingAsked)
     settings.load();
     settings.startAutoSave (20);
 
-    settings.set ("devmode", true);
+    {
+        // The save thread reads the values under the lock: they are set under it, as the plug-in does.
+        const juce::ScopedLock sl (settings.lock);
+        settings.set ("devmode", true);
+    }
 
     EXPECT_TRUE (eventually ([&]
     {

@@ -76,7 +76,7 @@ TEST_F (GlobalStateTest, SettingsSurviveTheNextProcess)
     {
         Global::State state;
         id = state.getSetting (state.uuid).toString();
-        state.settings.set (state.scale, 1.25);
+        state.setSetting (state.scale, 1.25);
     }
 
     Global::State state;
