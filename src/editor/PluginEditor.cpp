@@ -223,9 +223,6 @@ void VelarinAudioProcessorEditor::lookAndFeelChanged()
 {
     // Runs before the children's own handlers, so they find the framework's colours updated.
     lookAndFeel.updateColours();
-
-    // The background covers the whole editor, unless a theme makes it see-through.
-    setOpaque (state.local.theme.getColour (0).isOpaque());
     repaint();
 }
 
