@@ -1,5 +1,6 @@
 #include "editor/EditorRefresh.h"
 
+#include "editor/DisplayEvents.h"
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
@@ -11,10 +12,18 @@ EditorRefresh::EditorRefresh (VelarinAudioProcessorEditor& e)
     shownPopupOpen = editor.state.local.popupOpen;
     shownModified = editor.state.global->current.modified;
     shownUnreadReply = editor.state.global->network.hasUnreadReply();
+    editor.addMouseListener (&pointerEvents, true);
+}
+
+EditorRefresh::~EditorRefresh()
+{
+    editor.removeMouseListener (&pointerEvents);
 }
 
 void EditorRefresh::tick()
 {
+    DisplayEvents::dispatchQueued();
+
     editor.followLevels();
     editor.mainWindow.positionMarker.followPosition();
     editor.rightBar.followPlayingTime();
@@ -76,10 +85,9 @@ void EditorRefresh::followPointer()
     // The blocks paint where the pointer is (handles, the label's arrow, the
     // grab band's line, both knobs with the command key), but a block handles
     // moves only every few milliseconds and its grab band none at all. The
-    // position is the one the framework last heard of: no question to the display.
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    auto* under = source.getComponentUnderMouse();
-    const auto position = source.getScreenPosition();
+    // position is the one the editor's mouse events last told: no question to the display.
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    const auto position = pointerEvents.position;
     const auto modifiers = juce::ModifierKeys::currentModifiers.getRawFlags();
 
     if (under == shownPointer.under.getComponent() && position == shownPointer.position && modifiers == shownPointer.modifiers)

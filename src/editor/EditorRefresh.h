@@ -17,6 +17,7 @@ class EditorRefresh
 {
 public:
     explicit EditorRefresh (VelarinAudioProcessorEditor& editor);
+    ~EditorRefresh();
 
     /** One frame: compares and repaints. */
     void tick();
@@ -43,6 +44,22 @@ private:
         int modifiers = 0;
     };
 
+    /** The pointer's last position inside the editor, as its mouse events
+        told it. Asking the display instead (MouseInputSource::getScreenPosition)
+        is a round trip that also reads the display's pending events into the
+        client's queue, where the event loop, which waits on the connection,
+        does not see them until more arrive: the editor would miss the
+        pointer's entering and moving. */
+    struct PointerEvents : juce::MouseListener
+    {
+        void mouseEnter (const juce::MouseEvent& e) override { position = e.getScreenPosition().toFloat(); }
+        void mouseMove (const juce::MouseEvent& e) override  { position = e.getScreenPosition().toFloat(); }
+        void mouseDrag (const juce::MouseEvent& e) override  { position = e.getScreenPosition().toFloat(); }
+        void mouseExit (const juce::MouseEvent& e) override  { position = e.getScreenPosition().toFloat(); }
+
+        juce::Point<float> position;
+    };
+
     Look currentLook() const;
     void followLook();
     void followRowFlags();
@@ -56,6 +73,7 @@ private:
     Look shownLook;
     bool shownHovering = false, shownPopupOpen = false;
     Pointer shownPointer;
+    PointerEvents pointerEvents;
     bool shownModified = false, shownUnreadReply = false;
 
     JUCE_DECLARE_NON_COPYABLE (EditorRefresh)
