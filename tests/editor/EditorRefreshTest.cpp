@@ -14,6 +14,34 @@
 
 namespace
 {
+/** The framework's renderer, which copies what it painted into shown when
+    the paint is done (the repaint manager reuses its image for the next one). */
+class CopyingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    CopyingRenderer (const juce::Image& imageToUse, juce::Point<int> originToUse, const juce::RectangleList<int>& clip,
+                     juce::Image& shownPicture)
+        : juce::LowLevelGraphicsSoftwareRenderer (imageToUse, originToUse, clip),
+          image (imageToUse), origin (originToUse), region (clip), shown (shownPicture)
+    {
+    }
+
+    ~CopyingRenderer() override
+    {
+        for (auto r : region)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                    if (shown.getBounds().contains (x - origin.x, y - origin.y))
+                        shown.setPixelAt (x - origin.x, y - origin.y, image.getPixelAt (x, y).withAlpha (1.0f));
+    }
+
+private:
+    juce::Image image;
+    juce::Point<int> origin;
+    juce::RectangleList<int> region;
+    juce::Image& shown;
+};
+
 /** The look and feel of the window: the repaint manager asks it for the
     context of every paint, with exactly the region being painted. It keeps
     the sum of their areas, their union, and a copy of what the window shows. */
@@ -29,18 +57,7 @@ public:
             region.add (r - origin);
         }
 
-        // The repaint manager clears its image before the next paint: what
-        // this one draws is copied as soon as it is done, by the next message.
-        juce::MessageManager::callAsync ([shownPicture = shown, image, origin, initialClip]() mutable
-        {
-            for (auto r : initialClip)
-                for (int y = r.getY(); y < r.getBottom(); ++y)
-                    for (int x = r.getX(); x < r.getRight(); ++x)
-                        if (shownPicture.getBounds().contains (x - origin.x, y - origin.y))
-                            shownPicture.setPixelAt (x - origin.x, y - origin.y, image.getPixelAt (x, y).withAlpha (1.0f));
-        });
-
-        return juce::LookAndFeel_V4::createGraphicsContext (image, origin, initialClip);
+        return std::make_unique<CopyingRenderer> (image, origin, initialClip, shown);
     }
 
     void reset()
@@ -52,7 +69,7 @@ public:
     juce::int64 area = 0;
     juce::RectangleList<int> region;
 
-    /** What the window shows (shared with the copies still to be made). */
+    /** What the window shows: each paint's renderer copies its region in as it ends. */
     juce::Image shown { juce::Image::ARGB, 2400, 800, true };
 };
 
