@@ -136,11 +136,13 @@ protected:
     }
 
     /** Pixels in which the window differs from a whole repaint of the editor;
-        differingArea is where they are. An off-screen picture and the
-        display's may round an anti-aliased edge a step differently. */
+        differingArea is where they are. The renderer places a path's edges
+        after moving it to where the paint's image begins, in floats, so an
+        anti-aliased diagonal (the corner resizer's) may come out a few levels
+        apart in a small repaint and a whole one; stale content is further off. */
     int differencesFromWholeRepaint()
     {
-        constexpr int tolerance = 2;
+        constexpr int tolerance = 6;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         const auto whole = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
         int count = 0;
