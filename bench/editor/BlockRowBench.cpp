@@ -29,7 +29,7 @@ struct Editor
     explicit Editor (double scale)
     {
         auto& global = processor.state.global.get();
-        global.settings.set (global.scale, scale);
+        global.setSetting (global.scale, scale);
         global.fromKey (longSong());
         processor.state.local.setMuteMask (T::Chorus, { true, 0, 8, 8 });
         editor.reset (dynamic_cast<VelarinAudioProcessorEditor*> (processor.createEditor()));

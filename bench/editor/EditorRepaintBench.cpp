@@ -12,7 +12,7 @@ void repaintEditor (benchmark::State& state)
 {
     VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     auto& global = processor.state.global.get();
-    global.settings.set (global.scale, static_cast<double> (state.range (0)) / 100.0);
+    global.setSetting (global.scale, static_cast<double> (state.range (0)) / 100.0);
     processor.dawInfo.inputLevel = 0.7f;
     processor.dawInfo.outputLevel = 0.4f;
 

@@ -16,8 +16,8 @@ BlockComponent::Description::Description (BlockComponent& ownerToUse) : owner (o
 
 bool BlockComponent::Description::hitTest (int, int)
 {
-    const auto& global = *owner.state.global;
-    return static_cast<bool> (global.getSetting (global.showhelp));
+    // Asked at every move of the mouse: the setting is read without its lock.
+    return owner.state.global->getCachedShowHelp();
 }
 
 void BlockComponent::Description::mouseMove (const juce::MouseEvent& e) { owner.mouseMove (e.getEventRelativeTo (&owner)); }

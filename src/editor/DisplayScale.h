@@ -6,10 +6,10 @@
     scale, the "scale" setting (1.0 when absent). */
 namespace DisplayScale
 {
-/** The display scale of an instance's editor. */
+/** The display scale of an instance's editor; paint code may call it, as it takes no lock. */
 inline float of (const ::State& state)
 {
-    return static_cast<float> (state.global->getScale());
+    return static_cast<float> (state.global->getCachedScale());
 }
 
 /** A length of the unscaled layout at scale s, truncated to whole pixels. */

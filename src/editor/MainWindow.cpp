@@ -1,6 +1,5 @@
 #include "editor/MainWindow.h"
 
-#include "BinaryData.h"
 #include "editor/DisplayScale.h"
 #include "editor/Fonts.h"
 #include "services/Callbacks.h"
@@ -17,7 +16,6 @@ MainWindow::MainWindow (State& stateToUse, DawInfo& info, ConfirmationWindow& wi
     : VLComponent (stateToUse),
       dawInfo (info),
       confirmationWindow (window),
-      skyImage (juce::ImageCache::getFromMemory (BinaryData::sky_png, BinaryData::sky_pngSize)),
       blockRow (*this, flexBox),
       muteCurtain (stateToUse),
       positionMarker (info),
@@ -47,6 +45,7 @@ void MainWindow::receiveUpdate()
     blockRow.pullFromModel();
     muteCurtain.toFront (false);
     positionMarker.totalBars = state.global->current.totalBars();
+    positionMarker.followPosition();
     positionMarker.toFront (false);
     blockFocus.toFront (false);
     exportWindow.toFront (false);
@@ -67,19 +66,44 @@ void MainWindow::resized()
 
 void MainWindow::paint (juce::Graphics& g)
 {
-    if (! liveView || ! skyImage.isValid() || getWidth() <= 0 || getHeight() <= 0)
+    if (! liveView || getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    // Resampling the large picture is most of a repaint: it is done once per
-    // size (and display scale factor of the context), then only copied.
+    // The picture is made once per size (and display scale factor of the
+    // context), and shared with the other editors of that size.
     const auto factor = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto w = juce::roundToInt (static_cast<float> (getWidth()) * factor);
     const auto h = juce::roundToInt (static_cast<float> (getHeight()) * factor);
 
     if (scaledSky.getWidth() != w || scaledSky.getHeight() != h)
-        scaledSky = skyImage.rescaled (w, h, juce::Graphics::highResamplingQuality);
+        scaledSky = sky->picture (w, h);
 
     g.drawImage (scaledSky, getLocalBounds().toFloat());
+}
+
+juce::Rectangle<float> MainWindow::trackNameArea() const
+{
+    const auto s = scale();
+    return { 16.0f * s, 0.0f, juce::jmax (0.0f, static_cast<float> (getWidth()) - 16.0f * s),
+             juce::jmin (static_cast<float> (getHeight()), 20.0f * s) };
+}
+
+juce::Rectangle<int> MainWindow::getTrackNameArea() const
+{
+    return trackNameArea().getSmallestIntegerContainer();
+}
+
+void MainWindow::followTrackName()
+{
+    // The host may tell a new name on any thread, and tells nobody else.
+    auto trackName = dawInfo.getTrackName();
+
+    if (trackName == shownTrackName)
+        return;
+
+    // With a margin: the text's height is not scaled, and may reach past the area.
+    shownTrackName.swapWith (trackName);
+    repaint (getTrackNameArea().expanded (4));
 }
 
 void MainWindow::paintOverChildren (juce::Graphics& g)
@@ -89,13 +113,9 @@ void MainWindow::paintOverChildren (juce::Graphics& g)
     if (trackName.isEmpty() || state.local.collapsed || ! liveView || importWindow.isVisible() || exportWindow.isVisible())
         return;
 
-    const auto s = scale();
     g.setFont (Fonts::regular().withHeight (16.0f));
     g.setColour (colour (3));
-    g.drawText (trackName,
-                juce::Rectangle<float> (16.0f * s, 0.0f, juce::jmax (0.0f, static_cast<float> (getWidth()) - 16.0f * s),
-                                        juce::jmin (static_cast<float> (getHeight()), 20.0f * s)),
-                juce::Justification::centredLeft, true);
+    g.drawText (trackName, trackNameArea(), juce::Justification::centredLeft, true);
 }
 
 //==============================================================================
@@ -171,7 +191,9 @@ juce::Image MainWindow::getSnapshot (const Arrangement& song)
     blockRow.pullFromModel();
 
     const auto factor = 2.0 / s;
-    auto picture = skyImage.rescaled (static_cast<int> (snapshotWidth * s * factor), static_cast<int> (snapshotHeight * s * factor));
+    // A copy: the shared picture of this size is drawn on.
+    auto picture = sky->picture (static_cast<int> (snapshotWidth * s * factor), static_cast<int> (snapshotHeight * s * factor),
+                                 juce::Graphics::mediumResamplingQuality).createCopy();
     const auto row = createComponentSnapshot (getLocalBounds(), true, static_cast<float> (factor));
 
     {

@@ -5,6 +5,7 @@
 #include "editor/DragDropContainer.h"
 #include "editor/MuteCurtain.h"
 #include "editor/PositionMarker.h"
+#include "editor/Sky.h"
 #include "editor/VLComponent.h"
 #include "editor/bars/ConfirmationWindow.h"
 #include "editor/bars/ExportBar.h"
@@ -66,6 +67,12 @@ public:
     /** Makes the import and export bars' fields and buttons act on the two pages. */
     void connect (ImportBar& importBar, ExportBar& exportBar);
 
+    /** Repaints the host's track name when it is not the one shown; called every frame. */
+    void followTrackName();
+
+    /** Where the track name is written. */
+    juce::Rectangle<int> getTrackNameArea() const;
+
     static constexpr int snapshotWidth = 1070;
     static constexpr int snapshotHeight = 140;
     static constexpr int snapshotInset = 8;
@@ -75,7 +82,7 @@ public:
     ConfirmationWindow& confirmationWindow;
     bool liveView = true;
 
-    juce::Image skyImage;
+    juce::SharedResourcePointer<Sky> sky;
     DragDropContainer blockRow;
     MuteCurtain muteCurtain;
     PositionMarker positionMarker;
@@ -84,7 +91,10 @@ public:
     ExportWindow exportWindow;
 
 private:
+    juce::Rectangle<float> trackNameArea() const;
+
     juce::Image scaledSky;
+    juce::String shownTrackName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -152,9 +152,8 @@ void MuteCurtain::mouseUp (const juce::MouseEvent&)
 
 juce::String MuteCurtain::getTooltip()
 {
-    const auto& global = *state.global;
-
-    if (hoveredHandle == nullptr || ! static_cast<bool> (global.getSetting (global.showhelp)))
+    // Asked by the tooltip window's timer: the setting is read without its lock.
+    if (hoveredHandle == nullptr || ! state.global->getCachedShowHelp())
         return {};
 
     return hoveredHandle->isBegin ? beginHelp : endHelp;

@@ -4,6 +4,8 @@
 #include "plugin/PluginProcessor.h"
 #include "services/Callbacks.h"
 
+#include <cmath>
+
 VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       velarinProcessor (p),
@@ -68,6 +70,8 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
 
     setupCallbacks();
     velarinProcessor.meterViewers.fetch_add (1);
+    shownInputLevel = velarinProcessor.dawInfo.inputLevel.load();
+    shownOutputLevel = velarinProcessor.dawInfo.outputLevel.load();
 
     if (guiSync())
         global.callbacks.trigger (Callbacks::Global::goToHome);
@@ -117,7 +121,7 @@ double VelarinAudioProcessorEditor::currentScale() const
 
 bool VelarinAudioProcessorEditor::guiSync() const
 {
-    return state.global->getSetting (state.global->guisync);
+    return state.global->getCachedGuiSync();
 }
 
 void VelarinAudioProcessorEditor::setupCallbacks()
@@ -222,32 +226,64 @@ void VelarinAudioProcessorEditor::lookAndFeelChanged()
     repaint();
 }
 
-void VelarinAudioProcessorEditor::timerCallback()
+void VelarinAudioProcessorEditor::followCollapsedEditors()
 {
+    if (! guiSync())
+        return;
+
+    // Whichever editor notices a difference first imposes its state on all.
     const bool collapsed = state.local.collapsed;
+    bool differs = false;
 
-    if (guiSync())
     {
-        // Whichever editor notices a difference first imposes its state on all.
-        bool differs = false;
+        const juce::ScopedLock sl (state.global->instancesLock);
 
-        {
-            const juce::ScopedLock sl (state.global->instancesLock);
-
-            for (const auto* instance : state.global->instances)
-                differs = differs || instance->local.collapsed != collapsed;
-        }
-
-        if (differs)
-            state.global->callbacks.trigger (collapsed ? Callbacks::Global::collapse : Callbacks::Global::expand);
+        for (const auto* instance : state.global->instances)
+            differs = differs || instance->local.collapsed != collapsed;
     }
 
+    if (differs)
+        state.global->callbacks.trigger (collapsed ? Callbacks::Global::collapse : Callbacks::Global::expand);
+}
+
+void VelarinAudioProcessorEditor::timerCallback()
+{
+    followCollapsedEditors();
+
+    // A scale or collapsed state that reached this instance without an event
+    // (a host's restore, a cleared settings file) resizes it.
     const auto s = currentScale();
 
-    if (static_cast<int> (s * (collapsed ? collapsedHeight : expandedHeight)) != getHeight())
+    if (static_cast<int> (s * (state.local.collapsed ? collapsedHeight : expandedHeight)) != getHeight())
         setSizeConstraints();
 
-    repaint();
+    // No whole repaint: only what changed since the last frame.
+    refresh.tick();
+}
+
+juce::Rectangle<int> VelarinAudioProcessorEditor::getMeterStrip (bool input) const
+{
+    // The lines are centred on the edges; a pixel more for their anti-aliased side.
+    const auto halfWidth = static_cast<int> (std::ceil (meterThickness * currentScale() / 2.0)) + 1;
+    return { input ? 0 : getWidth() - halfWidth, 0, halfWidth, getHeight() };
+}
+
+void VelarinAudioProcessorEditor::followLevels()
+{
+    const auto input = velarinProcessor.dawInfo.inputLevel.load();
+    const auto output = velarinProcessor.dawInfo.outputLevel.load();
+
+    if (input != shownInputLevel)
+    {
+        shownInputLevel = input;
+        repaint (getMeterStrip (true));
+    }
+
+    if (output != shownOutputLevel)
+    {
+        shownOutputLevel = output;
+        repaint (getMeterStrip (false));
+    }
 }
 
 void VelarinAudioProcessorEditor::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorRefresh.h"
 #include "editor/LookAndFeel.h"
 #include "editor/MainWindow.h"
 #include "editor/Pages.h"
@@ -38,6 +39,12 @@ public:
     /** Resize limits and size from the current scale and collapsed state. */
     void setSizeConstraints();
 
+    /** Repaints a level meter's strip when its level moved; called every frame. */
+    void followLevels();
+
+    /** The strip a level meter paints at the left (input) or right (output) edge. */
+    juce::Rectangle<int> getMeterStrip (bool input) const;
+
     static constexpr int defaultWidth = 1150;
     static constexpr int maximumWidth = 5000;
     static constexpr int expandedHeight = 180;
@@ -65,9 +72,13 @@ public:
     Taskel::ScopeTrackedFunctions::FunctionScope<void()> callbackScope;
 
 private:
+    EditorRefresh refresh { *this };
+    float shownInputLevel = 0.0f, shownOutputLevel = 0.0f;
+
     void timerCallback() override;
     void setupCallbacks();
     void setCollapsed (bool collapsed);
+    void followCollapsedEditors();
 
     double currentScale() const;
     bool guiSync() const;

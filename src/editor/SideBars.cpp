@@ -118,21 +118,42 @@ void RightBar::resized()
     collapseButton.setBounds (x, y, juce::jmax (0, w - 2 * x), juce::jmax (0, juce::jmin (w, h) - 2 * y));
 }
 
-void RightBar::paint (juce::Graphics& g)
+juce::String RightBar::currentTime() const
 {
-    if (state.local.collapsed)
-        return;
+    return playingTime (state.global->current.totalBars(), dawInfo.bpm.load());
+}
 
+juce::Rectangle<float> RightBar::getTimeArea() const
+{
     const auto s = scale();
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     const auto square = juce::jmin (h, 40.0f * s);
 
+    return { juce::jmin (w, 4.0f * s), h - square + 4.0f * s, juce::jmax (0.0f, w - 4.0f * s), juce::jmax (0.0f, square - 8.0f * s) };
+}
+
+void RightBar::followPlayingTime()
+{
+    // The tempo comes from the host and the length from any editor's edit:
+    // neither tells this bar, so it compares what it shows.
+    auto time = currentTime();
+
+    if (time == shownTime)
+        return;
+
+    // With a margin for the glyphs' anti-aliased edges.
+    shownTime.swapWith (time);
+    repaint (getTimeArea().getSmallestIntegerContainer().expanded (2));
+}
+
+void RightBar::paint (juce::Graphics& g)
+{
+    if (state.local.collapsed)
+        return;
+
     g.setColour (colour (12));
-    g.setFont (Fonts::bold().withHeight (16.0f * s));
-    g.drawText (playingTime (state.global->current.totalBars(), dawInfo.bpm.load()),
-                juce::Rectangle<float> (juce::jmin (w, 4.0f * s), h - square + 4.0f * s,
-                                        juce::jmax (0.0f, w - 4.0f * s), juce::jmax (0.0f, square - 8.0f * s)),
-                juce::Justification::topLeft, true);
+    g.setFont (Fonts::bold().withHeight (16.0f * scale()));
+    g.drawText (currentTime(), getTimeArea(), juce::Justification::topLeft, true);
 }
 } // namespace Components

@@ -45,10 +45,21 @@ public:
     /** The song's length at the current tempo, as m:ss. */
     static juce::String playingTime (int totalBars, double bpm);
 
+    /** Repaints the playing time when the song's length or the tempo changed
+        what it reads; called every frame. */
+    void followPlayingTime();
+
+    /** Where the playing time is written. */
+    juce::Rectangle<float> getTimeArea() const;
+
     DawInfo& dawInfo;
     Button collapseButton;
 
 private:
+    juce::String currentTime() const;
+
+    juce::String shownTime;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RightBar)
 };
 } // namespace Components

@@ -37,6 +37,7 @@ State::State()
 
     settings.load();
     storage.load();
+    refreshCachedSettings();
 
     refreshArrangements();
 
@@ -75,7 +76,10 @@ void State::takeInExternalChanges()
 
     // The scale, the block names and the look may have changed with the settings.
     if (settingsChanged)
+    {
+        refreshCachedSettings();
         callbacks.trigger (Callbacks::Global::resize);
+    }
 
     if (storeChanged || settingsChanged)
         callbacks.trigger (Callbacks::Global::arrangement);
@@ -116,8 +120,19 @@ juce::var State::getSetting (const juce::Identifier& key) const
 
 void State::setSetting (const juce::Identifier& key, const juce::var& value)
 {
-    const juce::ScopedLock sl (settings.lock);
-    settings.set (key, value);
+    {
+        const juce::ScopedLock sl (settings.lock);
+        settings.set (key, value);
+    }
+
+    refreshCachedSettings();
+}
+
+void State::refreshCachedSettings()
+{
+    cachedScale = getScale();
+    cachedShowHelp = static_cast<bool> (getSetting (showhelp));
+    cachedGuiSync = static_cast<bool> (getSetting (guisync));
 }
 
 juce::String State::toKey() const

@@ -63,6 +63,16 @@ public:
         beyond what any menu offers, as a hand-edited file may hold) reads as 1. */
     double getScale() const;
 
+    /** getScale(), "showhelp" and "guisync" as the settings held them at the
+        last refresh, read without the settings lock: paint and timer code
+        never wait for it. setSetting() and the taking in of another process's
+        settings refresh them; whatever changes the settings otherwise calls
+        refreshCachedSettings(). Any thread. */
+    double getCachedScale() const noexcept    { return cachedScale.load (std::memory_order_relaxed); }
+    bool getCachedShowHelp() const noexcept   { return cachedShowHelp.load (std::memory_order_relaxed); }
+    bool getCachedGuiSync() const noexcept    { return cachedGuiSync.load (std::memory_order_relaxed); }
+    void refreshCachedSettings();
+
     //==============================================================================
     // The library of arrangements, rebuilt from the stored keys after every change.
 
@@ -166,6 +176,9 @@ public:
     bool songRestored = false;
 
 private:
+    std::atomic<double> cachedScale { 1.0 };
+    std::atomic<bool> cachedShowHelp { true }, cachedGuiSync { true };
+
     void renameLibraryEntry (size_t index, const juce::String& newName);
     void seedWithIncludedArrangements();
     /** The rebuild of refreshArrangements, without seeding; called under storage.lock. */

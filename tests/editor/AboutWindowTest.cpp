@@ -262,7 +262,7 @@ TEST_F (AboutWindowTest, AClickActsOnWhatTheLastPaintShowed)
         opened.clear();
         wentHome = 0;
         window->setVisible (true);
-        state->global->settings.set (state->global->guisync, c.guisync);
+        state->global->setSetting (state->global->guisync, c.guisync);
 
         paintWithMouseAt (c.mouseAtPaint);
         mouse = c.mouseAtClick;

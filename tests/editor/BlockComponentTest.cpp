@@ -129,7 +129,7 @@ TEST_F (BlockComponentTest, TheDescriptionCarriesTheHelpTextAndForwardsTheMouse)
     EXPECT_EQ (description.getParentComponent(), &block (1));
 
     EXPECT_TRUE (description.hitTest (2, 2));
-    state->global->settings.set (state->global->showhelp, false);
+    state->global->setSetting (state->global->showhelp, false);
     EXPECT_FALSE (description.hitTest (2, 2)) << "without help texts it lets the mouse through";
 
     // A move over the name is a move over the label.

@@ -105,7 +105,7 @@ protected:
     void open (double s = 1.0)
     {
         processor = std::make_unique<VelarinAudioProcessor> (VelarinAudioProcessorEditor::create);
-        state().global->settings.set (state().global->scale, s);
+        state().global->setSetting (state().global->scale, s);
         load();
 
         editor.reset (dynamic_cast<VelarinAudioProcessorEditor*> (processor->createEditor()));

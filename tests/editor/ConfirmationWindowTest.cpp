@@ -155,7 +155,7 @@ TEST_F (ConfirmationWindowTest, LaysOutTheBoxForEachScaleAndMode)
             SCOPED_TRACE (juce::String ("scale ") + juce::String (c.scale) + (c.withInput ? ", with input" : ", without input")
                           + (openFirst ? ", opened before the box was set" : ""));
 
-            state->global->settings.set (state->global->scale, c.scale);
+            state->global->setSetting (state->global->scale, c.scale);
 
             // Opening in the other mode first shows that every opening lays out afresh.
             auto open = [&] (bool withInput)

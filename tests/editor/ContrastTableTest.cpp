@@ -259,7 +259,7 @@ TEST_F (PaintedContrastTest, IconsTextsAndHandlesStandOutAsTheEditorPaintsThem)
 
         VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
         auto& state = processor.state;
-        state.global->settings.set (state.global->scale, 1.5);
+        state.global->setSetting (state.global->scale, 1.5);
 
         if (juce::String (c.theme) == "Modern")
             state.setTheme (Themes::Modern());

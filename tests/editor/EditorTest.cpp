@@ -48,7 +48,7 @@ TEST_F (EditorTest, OpensAtTheSharedWidth)
 TEST_F (EditorTest, SizeFollowsTheScaleWithinLimits)
 {
     VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
-    processor.state.global->settings.set (processor.state.global->scale, 1.25);
+    processor.state.global->setSetting (processor.state.global->scale, 1.25);
     auto editor = editorFor (processor);
 
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1437, 225));
@@ -68,7 +68,7 @@ TEST_F (EditorTest, SizeFollowsTheScaleWithinLimits)
 TEST_F (EditorTest, AStoredScaleOutsideTheMenuOpensClampedButConstrainsAsStored)
 {
     VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
-    processor.state.global->settings.set (processor.state.global->scale, 2.0);
+    processor.state.global->setSetting (processor.state.global->scale, 2.0);
     auto editor = editorFor (processor);
 
     // Opened at 1.5, then the constraints of 2.0 take over.
@@ -108,7 +108,7 @@ TEST_F (EditorTest, OpenEditorsCollapseTogether)
     EXPECT_TRUE (second.state.local.collapsed);
 
     // Without "guisync" only the clicked editor moves.
-    first.state.global->settings.set (first.state.global->guisync, false);
+    first.state.global->setSetting (first.state.global->guisync, false);
     firstEditor->rightBar.toggleCollapsed();
     EXPECT_TRUE (pumpUntil ([&] { return firstEditor->getHeight() == 180; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // time for a wrong move of the other
@@ -254,7 +254,7 @@ TEST_F (EditorTest, PagesSwitchInThisEditorAloneWithoutGuiSync)
     auto& global = first.state.global.get();
     using Page = Components::Pages::Page;
 
-    global.settings.set (global.guisync, false);
+    global.setSetting (global.guisync, false);
     firstEditor->aboutWindow.setVisible (true);
 
     // What prepares a page runs once per switch, before the page shows.
@@ -275,7 +275,7 @@ TEST_F (EditorTest, PagesSwitchInThisEditorAloneWithoutGuiSync)
     EXPECT_TRUE (secondEditor->leftBar.isVisible() && secondEditor->rightBar.isVisible());
 
     // With it on, a request reaches every open editor.
-    global.settings.set (global.guisync, true);
+    global.setSetting (global.guisync, true);
     secondEditor->pages.request (Page::import);
     EXPECT_EQ (firstEditor->pages.getCurrentPage(), Page::import);
     EXPECT_EQ (secondEditor->pages.getCurrentPage(), Page::import);

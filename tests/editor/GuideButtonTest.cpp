@@ -423,7 +423,7 @@ TEST_F (GuideButtonTest, RestingOnTheButtonTellsWhatADragGivesWhileHelpTextsAreO
     {
         SCOPED_TRACE (juce::String (c.guide) + (c.showHelp ? "" : ", help texts off"));
         setGuide (c.guide);
-        state->global->settings.set (state->global->showhelp, c.showHelp);
+        state->global->setSetting (state->global->showhelp, c.showHelp);
         const auto help = client->getTooltip();
 
         if (juce::String (c.names).isEmpty())
@@ -440,7 +440,7 @@ TEST_F (GuideButtonTest, RestingOnTheButtonTellsWhatADragGivesWhileHelpTextsAreO
 
     // With no style to drag, it points to the menu only.
     setGuide ("midi3");
-    state->global->settings.set (state->global->showhelp, true);
+    state->global->setSetting (state->global->showhelp, true);
     EXPECT_FALSE (client->getTooltip().contains ("Drag"));
     EXPECT_TRUE (client->getTooltip().contains ("Right-click"));
 }

@@ -116,7 +116,7 @@ TEST_F (ImportExportTest, ThePageButtonsSwitchThisEditorOrEveryEditor)
     for (const bool sync : { true, false })
     {
         SCOPED_TRACE (sync ? "guisync on" : "guisync off");
-        global().settings.set (global().guisync, sync);
+        global().setSetting (global().guisync, sync);
         editor->pages.show (Page::home);
         otherEditor->pages.show (Page::home);
 

@@ -124,7 +124,7 @@ TEST_F (MainWindowTest, ThePictureOfTheSongLeavesTheInstanceAsItWas)
     VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     auto& global = processor.state.global.get();
     global.settings.set (global.colorcoded, true);
-    global.settings.set (global.scale, 1.5);
+    global.setSetting (global.scale, 1.5);
     setSong (processor.state, threeBlocks());
     auto editor = editorFor (processor);
     auto& window = editor->mainWindow;

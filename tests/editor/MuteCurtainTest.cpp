@@ -324,7 +324,7 @@ TEST_F (MuteCurtainTest, TheHandlesExplainThemselvesWhileHelpTextsAreOn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        state->global->settings.set (state->global->showhelp, c.showHelp);
+        state->global->setSetting (state->global->showhelp, c.showHelp);
         curtain->mouseMove (mouseEventAt (*curtain, c.mouse, Mouse::none));
         EXPECT_EQ (client->getTooltip(), c.expected);
     }

@@ -90,7 +90,7 @@ TEST_F (SideBarsTest, CollapsingTellsEveryEditorWhenTheyMoveTogether)
     EXPECT_EQ (heard, juce::StringArray ({ "Collapse", "Resize" }));
 
     heard.clear();
-    state->global->settings.set (state->global->guisync, false);
+    state->global->setSetting (state->global->guisync, false);
     bar.toggleCollapsed();
     EXPECT_FALSE (state->local.collapsed);
     EXPECT_EQ (heard, juce::StringArray ({ "local", "Resize" }));
@@ -118,11 +118,14 @@ TEST_F (SideBarsTest, ThePositionMarkerStraddlesThePlayPosition)
     };
 
     dawInfo.globalInfo->position = 0.0;
+    marker.followPosition();
     EXPECT_EQ (redColumns(), juce::Array<int> ({ 0, 1 })); // only the right half is inside
 
     dawInfo.globalInfo->position = 50.0;
+    marker.followPosition();
     EXPECT_EQ (redColumns(), juce::Array<int> ({ 98, 99, 100, 101 }));
 
     dawInfo.globalInfo->position = 100.0;
+    marker.followPosition();
     EXPECT_EQ (redColumns(), juce::Array<int> ({ 198, 199 }));
 }

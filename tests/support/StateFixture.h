@@ -30,7 +30,7 @@ protected:
     }
 
     juce::Colour slot (int index) const { return state->local.theme.getColour (index); }
-    void setScale (double s) { state->global->settings.set (state->global->scale, s); }
+    void setScale (double s) { state->global->setSetting (state->global->scale, s); }
 
     std::unique_ptr<State> state;
 };

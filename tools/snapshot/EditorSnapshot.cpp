@@ -28,7 +28,7 @@ juce::Image render (const Options& options)
     auto& state = processor.state;
     auto& global = state.global.get();
 
-    global.settings.set (global.scale, options.scale);
+    global.setSetting (global.scale, options.scale);
 
     if (options.key.isNotEmpty())
         global.fromKey (options.key);

@@ -15,9 +15,47 @@ AboutWindow::AboutWindow (State& stateToUse)
       logo (juce::Drawable::createFromImageData (BinaryData::logo_svg, static_cast<size_t> (BinaryData::logo_svgSize)))
 {
     setupCallbacks();
+    lookAndFeelChanged();
 }
 
 AboutWindow::~AboutWindow() = default;
+
+void AboutWindow::lookAndFeelChanged()
+{
+    // The page covers the whole editor, unless a theme makes it see-through.
+    setOpaque (colour (0).isOpaque());
+}
+
+juce::Point<float> AboutWindow::mousePosition() const
+{
+    return getMouseScreenPosition != nullptr
+             ? getLocalPoint (nullptr, getMouseScreenPosition()).roundToInt().toFloat()
+             : juce::Point<float> (-1.0f, -1.0f);
+}
+
+juce::Rectangle<float> AboutWindow::getHotArea() const
+{
+    const auto height = static_cast<float> (getHeight());
+    const auto x0 = (static_cast<float> (getWidth()) - contentWidth) / 2.0f;
+    const auto y0 = 0.1f * height;
+    const auto h0 = 0.9f * height;
+    const auto ph = 0.25f * h0;
+    const auto r = h0 - ph;
+
+    return { x0 + r, y0, juce::jmax (0.0f, contentWidth - 2.0f * r), ph };
+}
+
+void AboutWindow::mouseMove (const juce::MouseEvent&)
+{
+    // Only the logo answers the mouse, and only on entering or leaving it.
+    if (getHotArea().contains (mousePosition()) != logoHovered)
+        repaint();
+}
+
+void AboutWindow::mouseExit (const juce::MouseEvent& e)
+{
+    mouseMove (e);
+}
 
 juce::File AboutWindow::writeManual()
 {
@@ -50,9 +88,7 @@ void AboutWindow::mouseDown (const juce::MouseEvent&)
 void AboutWindow::paint (juce::Graphics& g)
 {
     const auto s = scale();
-    const auto mouse = getMouseScreenPosition != nullptr
-                         ? getLocalPoint (nullptr, getMouseScreenPosition()).roundToInt().toFloat()
-                         : juce::Point<float> (-1.0f, -1.0f);
+    const auto mouse = mousePosition();
 
     g.fillAll (colour (0));
 
@@ -64,8 +100,7 @@ void AboutWindow::paint (juce::Graphics& g)
     const auto ph = 0.25f * h0;
     const auto r = h0 - ph;
 
-    const juce::Rectangle<float> hotArea (x0 + r, y0, juce::jmax (0.0f, contentWidth - 2.0f * r), ph);
-    logoHovered = hotArea.contains (mouse);
+    logoHovered = getHotArea().contains (mouse);
 
     if (logo != nullptr)
     {

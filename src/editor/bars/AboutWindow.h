@@ -16,6 +16,9 @@ public:
     ~AboutWindow() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void setupCallbacks() override;
@@ -40,6 +43,12 @@ public:
     static constexpr const char* clickHint = "Click the logo to open the manual. Click anywhere else to close.";
 
 private:
+    /** Where the mouse makes the logo grow: the logo's row, without its ends. */
+    juce::Rectangle<float> getHotArea() const;
+
+    /** The mouse position in this window, whole pixels, as paint reads it. */
+    juce::Point<float> mousePosition() const;
+
     std::unique_ptr<juce::Drawable> logo;
     bool logoHovered = false;
     float contentWidth = 0.0f;

@@ -24,6 +24,7 @@ ExportWindow::ExportWindow (State& stateToUse)
                        })
 {
     setupCallbacks();
+    lookAndFeelChanged();
 }
 
 ExportWindow::~ExportWindow()
@@ -33,6 +34,12 @@ ExportWindow::~ExportWindow()
 
 void ExportWindow::setupCallbacks()
 {
+}
+
+void ExportWindow::lookAndFeelChanged()
+{
+    // The page covers the block row, unless a theme makes the background see-through.
+    setOpaque (colour (0).isOpaque());
 }
 
 void ExportWindow::paintImage()

@@ -19,6 +19,7 @@ public:
     ~ExportWindow() override;
 
     void paint (juce::Graphics& g) override;
+    void lookAndFeelChanged() override;
     void resized() override;
     void setupCallbacks() override;
     void mouseDown (const juce::MouseEvent& e) override;

@@ -15,6 +15,13 @@ public:
     {
         setInterceptsMouseClicks (false, false);
         setupCallbacks();
+        lookAndFeelChanged();
+    }
+
+    void lookAndFeelChanged() override
+    {
+        // It covers its area, unless a theme makes the background see-through.
+        setOpaque (colour (0).isOpaque());
     }
 
     ~Hint() override { stopTimer(); }

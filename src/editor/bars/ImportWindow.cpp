@@ -7,6 +7,7 @@ namespace Components
 ImportWindow::ImportWindow (State& stateToUse) : VLComponent (stateToUse)
 {
     setupCallbacks();
+    lookAndFeelChanged();
 }
 
 ImportWindow::~ImportWindow() = default;
@@ -25,6 +26,12 @@ void ImportWindow::setPreview (const juce::Image& picture)
 void ImportWindow::resized()
 {
     area = ArrangementPicture::areaIn (getWidth(), getHeight(), preview);
+}
+
+void ImportWindow::lookAndFeelChanged()
+{
+    // The page covers the block row, unless a theme makes the background see-through.
+    setOpaque (colour (0).isOpaque());
 }
 
 void ImportWindow::paint (juce::Graphics& g)

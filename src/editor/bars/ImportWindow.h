@@ -15,6 +15,7 @@ public:
     ~ImportWindow() override;
 
     void paint (juce::Graphics& g) override;
+    void lookAndFeelChanged() override;
     void resized() override;
     void setupCallbacks() override;
 

@@ -325,6 +325,9 @@ void clearCache (State& state)
         global.settings.file.deleteFile();
     }
 
+    // The scale and the help texts fall back to their defaults.
+    global.refreshCachedSettings();
+
     {
         // Held so that the save thread cannot write the old keys back in between.
         const juce::ScopedLock sl (global.storage.lock);
