@@ -46,7 +46,7 @@ void HomeBar::setUpGuideButton()
     {
         auto& global = state.global.get();
 
-        if (! static_cast<bool> (global.getSetting (global.showhelp)))
+        if (! global.getCachedShowHelp())
             return juce::String();
 
         return guideHelpText (global.getSetting (global.guide).toString());
