@@ -32,11 +32,25 @@ void Renderer::render (const AudioRequest& request, juce::Time now)
     {
         const juce::ScopedLock sl (lock);
 
-        if (hasCurrent && ! hasNext && current == request)
+        if (hasCurrent && currentIntoCache && ! hasNext && current == request)
             return;
+    }
 
+    start (request, Cache::getDirectory().getChildFile (fileName (now) + extensionOf (request.style)), true);
+}
+
+void Renderer::renderTo (const AudioRequest& request, const juce::File& target)
+{
+    start (request, target, false);
+}
+
+void Renderer::start (const AudioRequest& request, const juce::File& target, bool intoCache)
+{
+    {
+        const juce::ScopedLock sl (lock);
         next = request;
-        nextFile = Cache::getDirectory().getChildFile (fileName (now) + extensionOf (request.style));
+        nextFile = target;
+        nextIntoCache = intoCache;
         hasNext = true;
         ++generation; // the track being written, if any, is given up at its next piece
     }
@@ -65,7 +79,7 @@ juce::File Renderer::fileFor (const AudioRequest& request) const
     return file.existsAsFile() ? file : juce::File();
 }
 
-bool Renderer::takeNext (AudioRequest& request, juce::File& target, int& taken)
+bool Renderer::takeNext (AudioRequest& request, juce::File& target, bool& intoCache, int& taken)
 {
     const juce::ScopedLock sl (lock);
 
@@ -74,6 +88,7 @@ bool Renderer::takeNext (AudioRequest& request, juce::File& target, int& taken)
 
     request = current = next;
     target = nextFile;
+    intoCache = currentIntoCache = nextIntoCache;
     taken = generation;
     hasNext = false;
     hasCurrent = true;
@@ -86,9 +101,10 @@ void Renderer::run()
     {
         AudioRequest request;
         juce::File target;
+        bool intoCache = false;
         int started = 0;
 
-        if (! takeNext (request, target, started))
+        if (! takeNext (request, target, intoCache, started))
         {
             wait (-1);
             continue;
@@ -96,7 +112,7 @@ void Renderer::run()
 
         const auto stillWanted = [this, started] { return ! threadShouldExit() && generation == started; };
 
-        if (clearCache)
+        if (intoCache && clearCache)
             clearCache();
 
         auto lastReported = 0.0;
@@ -126,7 +142,7 @@ void Renderer::run()
 
             if (! givenUp)
             {
-                finished = { std::move (request), target, written };
+                finished = { std::move (request), target, written, intoCache };
                 hasFinished = true;
             }
         }
@@ -150,7 +166,7 @@ void Renderer::handleAsyncUpdate()
             result = finished;
             hasFinished = false;
 
-            if (result.written)
+            if (result.written && result.intoCache)
             {
                 lastWritten = result;
                 hasLastWritten = true;

@@ -38,9 +38,14 @@ public:
     /** Gives up a track being written (at its next piece) and stops the thread. */
     ~Renderer() override;
 
-    /** Starts writing request, named for now, unless an equal one is being
-        written already. Earlier exports are cleared from the cache folder first. */
+    /** Starts writing request into the cache folder, named for now, unless an
+        equal one is being written there already. Earlier exports are cleared
+        from the cache folder first. */
     void render (const AudioRequest& request, juce::Time now = juce::Time::getCurrentTime());
+
+    /** Starts writing request to target, a file the user chose. The cache
+        folder is left as it is, and the file is not kept for fileFor(). */
+    void renderTo (const AudioRequest& request, const juce::File& target);
 
     /** The complete file of an earlier request equal to request, while it
         exists; else an empty file. */
@@ -58,8 +63,8 @@ public:
     /** When the track is complete (written) or could not be written. */
     std::function<void (const juce::File& file, bool written)> onFinished;
 
-    /** Called on the thread before each track's file is written: empties the
-        cache folder of earlier exports. */
+    /** Called on the thread before each track is written into the cache
+        folder: empties it of earlier exports. */
     std::function<void()> clearCache;
 
     /** Called on the thread after each piece; a test holds the writing up with it. */
@@ -70,20 +75,23 @@ private:
     {
         AudioRequest request;
         juce::File file;
-        bool written = false;
+        bool written = false, intoCache = false;
     };
+
+    void start (const AudioRequest& request, const juce::File& target, bool intoCache);
 
     void run() override;
     void handleAsyncUpdate() override;
 
     /** The request to write next, if any, and the generation it belongs to;
         marks it as the one being written. */
-    bool takeNext (AudioRequest& request, juce::File& target, int& generationTaken);
+    bool takeNext (AudioRequest& request, juce::File& target, bool& intoCache, int& generationTaken);
 
     juce::CriticalSection lock;   // held briefly, never across disk work
     AudioRequest next, current;
     juce::File nextFile;
     bool hasNext = false, hasCurrent = false;
+    bool nextIntoCache = false, currentIntoCache = false;
     Result finished, lastWritten;
     bool hasFinished = false, hasLastWritten = false;
     std::atomic<int> generation { 0 };

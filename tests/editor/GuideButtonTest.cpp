@@ -356,6 +356,7 @@ TEST_F (GuideButtonTest, SavingProposesTheExportNameInTheMusicFolderAndWritesThe
 
         const auto chosen = target.getChildFile (juce::String ("My Song ") + c.style.setting + extension);
         answer (chosen);
+        EXPECT_TRUE (eventually ([this] { return ! bar->isWritingGuideTrack(); }));
 
         expectWholeTrack (chosen, c.style.style, chosen.getFileNameWithoutExtension());
         EXPECT_EQ (bar->lastGuideFile(), chosen);
@@ -372,22 +373,32 @@ TEST_F (GuideButtonTest, SavingProposesTheExportNameInTheMusicFolderAndWritesThe
 
 TEST_F (GuideButtonTest, ASaveThatCannotBeWrittenShowsAHintAndKeepsTheLastGuideFile)
 {
-    press();
-    ASSERT_EQ (drags.size(), 1u);
-    const juce::File exported (drags[0][0]);
+    for (const auto* setting : { "midi1", "wav1" })
+    {
+        SCOPED_TRACE (setting);
+        hints.clear();
+        setGuide (setting);
+        press();
+        ASSERT_EQ (drags.size(), 1u);
+        const juce::File exported (drags[0][0]);
+        drags.clear();
 
-    choose (HomeBar::saveGuideItem);
-    ASSERT_TRUE (answer != nullptr);
+        choose (HomeBar::saveGuideItem);
+        ASSERT_TRUE (answer != nullptr);
 
-    // A folder with contents stands where the file would go.
-    const auto blocker = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Taken.mid");
-    ASSERT_TRUE (blocker.getChildFile ("inside").create().wasOk());
-    answer (blocker);
+        // A folder with contents stands where the file would go.
+        const auto blocker = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                 .getChildFile (juce::String ("Taken") + (juce::String (setting).startsWith ("wav") ? ".wav" : ".mid"));
+        ASSERT_TRUE (blocker.getChildFile ("inside").create().wasOk());
+        answer (blocker);
+        EXPECT_TRUE (eventually ([this] { return ! bar->isWritingGuideTrack(); }));
 
-    EXPECT_EQ (hints, juce::StringArray (HomeBar::guideNotWrittenMessage));
-    EXPECT_TRUE (blocker.getChildFile ("inside").existsAsFile());
-    EXPECT_EQ (bar->lastGuideFile(), exported);
-    blocker.deleteRecursively();
+        EXPECT_EQ (hints, juce::StringArray (HomeBar::guideNotWrittenMessage));
+        EXPECT_TRUE (blocker.getChildFile ("inside").existsAsFile());
+        EXPECT_EQ (bar->lastGuideFile(), exported);
+        EXPECT_TRUE (drags.empty());
+        blocker.deleteRecursively();
+    }
 }
 
 TEST_F (GuideButtonTest, AnAnswerAfterTheBarHasGoneIsIgnored)
@@ -579,4 +590,38 @@ TEST_F (GuideButtonTest, AReleaseBeforeTheTrackIsCompleteStartsNoDragAndTheNextP
         ASSERT_EQ (drags.size(), 1u);
         EXPECT_GT (held.pieces.load(), before);
     }
+}
+
+TEST_F (GuideButtonTest, AWavTrackBeingSavedIsWrittenOffTheMessageThreadAndNotGivenUpForAPress)
+{
+    setGuide ("wav1");
+    HeldRenderer held (bar->guideRenderer);
+    const auto chosen = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Saved.wav");
+
+    choose (HomeBar::saveGuideItem);
+    ASSERT_TRUE (answer != nullptr);
+    answer (chosen);
+    ASSERT_TRUE (held.firstPiece.wait (5000)) << "no track was being written after the answer";
+
+    // While it is written, a press drags nothing and the menu offers no second save.
+    const auto e = mouseEventOn (bar->guideButton, Mouse::left);
+    bar->guideButton.mouseDown (e);
+    bar->guideButton.mouseUp (e);
+    EXPECT_EQ (lastItems(), "Save Guide Track... (off)|Reveal (off)");
+
+    held.goOn.signal();
+    ASSERT_TRUE (eventually ([this] { return ! bar->isWritingGuideTrack(); }));
+    EXPECT_FALSE (held.onMessageThread);
+    expectWholeTrack (chosen, Style::audioFull, chosen.getFileNameWithoutExtension());
+    EXPECT_EQ (bar->lastGuideFile(), chosen);
+    EXPECT_EQ (lastItems(), "Save Guide Track...|Reveal");
+    EXPECT_TRUE (drags.empty());
+    EXPECT_TRUE (hints.isEmpty());
+
+    // The cache folder is left as it was, and a press then writes its own track there.
+    EXPECT_EQ (Cache::getDirectory().findChildFiles (juce::File::findFiles, false, "*.wav").size(), 0);
+    press();
+    ASSERT_EQ (drags.size(), 1u);
+    EXPECT_NE (juce::File (drags[0][0]), chosen);
+    chosen.deleteFile();
 }

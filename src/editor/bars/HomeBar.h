@@ -66,11 +66,12 @@ public:
         for the next press (which reuses it while nothing it is made of changed). */
     void exportAndDragGuideTrack();
 
-    /** Whether a WAV guide track is being written for a press. */
+    /** Whether a WAV guide track is being written for a press or a save. */
     bool isWritingGuideTrack() const noexcept { return guideRenderer.isRendering(); }
 
     /** Asks where to save the guide track (proposing the music folder and the
-        name of an export made now) and writes it there whole, or not at all. */
+        name of an export made now) and writes it there whole, or not at all:
+        a WAV track on the renderer's thread. */
     void saveGuideTrack();
 
     /** Shows the last guide file in the system's file browser. */
@@ -195,12 +196,13 @@ private:
 
     /** When the renderer has written a WAV guide track, or has given up. */
     void guideTrackWritten (const juce::File& file, bool written);
+    void saveGuideTrackTo (const juce::File& target, GuideTrack::Style style);
     void showGuideProgress();
 
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File guideFile;
     juce::uint32 guideRenderStart = 0;
-    bool dragGuideWhenWritten = false;
+    bool dragGuideWhenWritten = false, guideSaveUnderWay = false;
 
     /** Shows the progress once the writing takes more than a moment, even
         while it is stuck on the disk; it goes with the bar. */

@@ -98,7 +98,8 @@ juce::PopupMenu HomeBar::createGuideMenu()
     GuideTrack::Style style;
 
     menu.addSeparator();
-    menu.addItem (saveGuideItem, currentGuideStyle (global, style), false, [safe]
+    // One track is written at a time, and a save is never given up for another.
+    menu.addItem (saveGuideItem, currentGuideStyle (global, style) && ! guideSaveUnderWay, false, [safe]
     {
         if (safe != nullptr)
             safe->saveGuideTrack();
@@ -124,6 +125,10 @@ void HomeBar::exportAndDragGuideTrack()
     const auto bpm = dawInfo.globalInfo->bpm.load();
     const auto sampleRate = dawInfo.sampleRate.load();
     GuideTrack::Style style;
+
+    // The file the user chose is being written: that goes first.
+    if (guideSaveUnderWay)
+        return;
 
     // A press asks for one track: a WAV track still being written for an earlier one is not dragged.
     dragGuideWhenWritten = false;
@@ -177,9 +182,11 @@ void HomeBar::guideTrackWritten (const juce::File& file, bool written)
     guideButton.progress = -1.0;
     guideButton.repaint();
 
+    const auto wasSaved = std::exchange (guideSaveUnderWay, false);
+
     if (! written)
     {
-        if (std::exchange (dragGuideWhenWritten, false))
+        if (std::exchange (dragGuideWhenWritten, false) || wasSaved)
             hint (guideNotWrittenMessage);
 
         return;
@@ -240,18 +247,41 @@ void HomeBar::saveGuideTrack()
         if (safe == nullptr || chosen == juce::File())
             return;
 
-        // The arrangement and tempo as they are when the user has chosen, not
-        // when the dialog opened.
-        auto& self = *safe.getComponent();
-        const auto written = GuideTrack::writeFile (chosen, self.state.global->current, style,
-                                                    self.dawInfo.globalInfo->bpm.load(), self.dawInfo.sampleRate.load(),
-                                                    self.state.getBlockNames(), chosen.getFileNameWithoutExtension());
-
-        if (written)
-            self.guideFile = chosen;
-        else
-            self.hint (guideNotWrittenMessage);
+        safe->saveGuideTrackTo (chosen, style);
     });
+}
+
+void HomeBar::saveGuideTrackTo (const juce::File& target, GuideTrack::Style style)
+{
+    // The arrangement and tempo as they are when the user has chosen, not
+    // when the dialog opened.
+    const auto& song = state.global->current;
+    const auto bpm = dawInfo.globalInfo->bpm.load();
+    const auto sampleRate = dawInfo.sampleRate.load();
+    const auto names = state.getBlockNames();
+
+    // A WAV track of a long song takes seconds: written on the renderer's
+    // thread, its progress along the guide button.
+    if (! GuideTrack::isMidi (style))
+    {
+        if (! GuideTrack::fitsInWavFile (song.blocks, song.lengths, bpm, sampleRate))
+        {
+            hint (guideNotWrittenMessage);
+            return;
+        }
+
+        dragGuideWhenWritten = false;
+        guideSaveUnderWay = true;
+        guideRenderStart = juce::Time::getMillisecondCounter();
+        guideRenderer.renderTo ({ style, song.blocks, song.lengths, bpm, sampleRate, names }, target);
+        guideProgressDelay.startTimer (static_cast<int> (progressDelayMs));
+        return;
+    }
+
+    if (GuideTrack::writeFile (target, song, style, bpm, sampleRate, names, target.getFileNameWithoutExtension()))
+        guideFile = target;
+    else
+        hint (guideNotWrittenMessage);
 }
 
 void HomeBar::revealGuideTrack()
