@@ -7,6 +7,7 @@
 
 #include "EditorSnapshot.h"
 
+#include "support/ColourChecks.h"
 #include "support/StateFixture.h"
 
 #include <gtest/gtest.h>
@@ -115,11 +116,7 @@ TEST_P (SnapshotReferenceTest, TheEditorLooksAsItsReferencePicture)
     {
         for (int x = 0; x < actual.getWidth(); ++x)
         {
-            const auto a = actual.getPixelAt (x, y), e = expected.getPixelAt (x, y);
-            const auto distance = juce::jmax (std::abs (a.getRed() - e.getRed()), std::abs (a.getGreen() - e.getGreen()),
-                                              std::abs (a.getBlue() - e.getBlue()), std::abs (a.getAlpha() - e.getAlpha()));
-
-            if (distance > tolerance && differing++ == 0)
+            if (! near (actual.getPixelAt (x, y), expected.getPixelAt (x, y), tolerance) && differing++ == 0)
                 first = { x, y };
         }
     }
