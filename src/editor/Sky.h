@@ -8,7 +8,10 @@
     one tools/resources draws into sky.png): every row has one colour, so the
     picture at a size is its column of 607 rows resampled to the height and
     spread across the full width, which gives the same pixels as decoding
-    sky.png at a fraction of the cost; it is then resampled as before.
+    sky.png at a fraction of the cost. The picture at a size is resampled
+    from that column read as the whole width (nothing 3000 pixels wide is
+    made), and only at its two ends and in one column between them: the
+    columns between the ends are alike.
 
     Pictures are shared: every main window of the process that asks for the
     same size gets the same image, and an image no window holds any more is
@@ -36,7 +39,13 @@ public:
     static constexpr int sourceHeight = 607;
 
 private:
-    /** The sky at the source size, made once. */
+    /** The sky's column of source height. */
+    static juce::Image column();
+
+    /** As resample(), for a picture whose rows each have one colour. */
+    static juce::Image resampleRows (const juce::Image& picture, int width, int height, juce::Graphics::ResamplingQuality quality);
+
+    /** The sky at the source size, made once, as its one column read across the width. */
     const juce::Image& source();
 
     struct Picture
