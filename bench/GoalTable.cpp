@@ -31,7 +31,7 @@ const Goal goals[] = {
     { "First instance, 1,000 saved keys", "firstInstance/savedKeys:1000", Kind::time, 50.0e-3, nullptr },
     { "First instance of a new process, framework start included", "newProcess", Kind::time, 50.0e-3, nullptr },
     { "  its further instance", "newProcess", Kind::time, 2.0e-3, "further_ms" },
-    { "  its first editor, painted", "newProcess", Kind::time, 100.0e-3, "editor_ms" },
+    { "  its first editor, painted", "newProcess", Kind::time, 20.0e-3, "editor_ms" },
     { "Each further instance", "furtherInstance", Kind::time, 2.0e-3, nullptr },
     { "Opening an editor", "openEditor/painted:0", Kind::time, 100.0e-3, nullptr },
     { "Opening an editor and painting it", "openEditor/painted:1", Kind::time, 100.0e-3, nullptr },
