@@ -246,7 +246,25 @@ void VelarinAudioProcessorEditor::followCollapsedEditors()
         state.global->callbacks.trigger (collapsed ? Callbacks::Global::collapse : Callbacks::Global::expand);
 }
 
+void VelarinAudioProcessorEditor::displayFrame()
+{
+    lastDisplayFrame = juce::Time::getMillisecondCounter();
+    frame();
+}
+
 void VelarinAudioProcessorEditor::timerCallback()
+{
+    const auto framesCome = juce::Time::getMillisecondCounter() - lastDisplayFrame < static_cast<juce::uint32> (frameWatchMs);
+    const auto period = framesCome ? frameWatchMs : timerPeriodMs;
+
+    if (getTimerInterval() != period)
+        startTimer (period);
+
+    if (! framesCome)
+        frame();
+}
+
+void VelarinAudioProcessorEditor::frame()
 {
     followCollapsedEditors();
 

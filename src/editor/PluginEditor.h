@@ -55,7 +55,10 @@ public:
     static constexpr float meterThickness = 4.0f;
     static constexpr double minimumOpeningScale = 0.75;
     static constexpr double maximumOpeningScale = 1.5;
+    /** The frame tick's period while the display gives this editor no frames. */
     static constexpr int timerPeriodMs = 16;
+    /** How often the timer looks whether the display's frames still come. */
+    static constexpr int frameWatchMs = 250;
     static constexpr int tooltipDelayMs = 500;
 
     VelarinAudioProcessor& velarinProcessor;
@@ -75,7 +78,15 @@ private:
     EditorRefresh refresh { *this };
     float shownInputLevel = 0.0f, shownOutputLevel = 0.0f;
 
+    // The frame tick rides on the display's frames, which the window wakes
+    // for anyway; the timer ticks only while none come (no window yet, or
+    // one gone), and otherwise just watches, a few times a second.
+    juce::VBlankAttachment displayFrames { this, [this] { displayFrame(); } };
+    juce::uint32 lastDisplayFrame = 0;
+
+    void displayFrame();
     void timerCallback() override;
+    void frame();
     void setupCallbacks();
     void setCollapsed (bool collapsed);
     void followCollapsedEditors();
