@@ -273,6 +273,43 @@ int editors (int count, bool playing)
     report (cost, figures, { { audio.id(), "audio" }, { getpid(), "message" } });
     return 0;
 }
+/** What any window of the editor's size costs the process with the audio
+    thread running: an empty component of the same size in the same window,
+    the audio thread calling nothing. The framework's windows wake for the
+    display's frames and their timers whatever they show. */
+int emptyWindow()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        std::fprintf (stderr, "the window needs a display\n");
+        return 1;
+    }
+
+    juce::Component empty;
+    empty.setOpaque (true);
+    empty.setSize (1150, 180); // the editor's size at scale 1
+    PaintedArea area;
+    MeasuredWindow window (empty, {}, area);
+    AudioThread audio (sampleRate, blockSize, [] {});
+
+    Measurement measurement ([&] { return area.paints > 0; }, [&] { return area.pixels; });
+    const auto measured = measurement.run();
+    audio.stop();
+
+    if (! measured)
+    {
+        std::fprintf (stderr, "the window never settled\n");
+        return 1;
+    }
+
+    const auto& cost = *measurement.cost;
+    char figures[300];
+    std::snprintf (figures, sizeof figures, "process_percent=%.4f audio_percent=%.4f wakeups_per_s=%.2f pixels_per_s=%.0f",
+                   cost.processPercent, cost.percentOf ({ audio.id() }), cost.wakeUpsWithout ({ audio.id() }),
+                   measurement.pixelsPerSecond);
+    report (cost, figures, { { audio.id(), "audio" }, { getpid(), "message" } });
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -301,6 +338,9 @@ int main (int argc, char** argv)
     if (scenario == "eightPlaying")
         return editors (8, true);
 
-    std::fprintf (stderr, "usage: velarin_cost_probe hosted|stopped|playing|eightPlaying [--threads]\n");
+    if (scenario == "emptyWindow")
+        return emptyWindow();
+
+    std::fprintf (stderr, "usage: velarin_cost_probe hosted|stopped|playing|eightPlaying|emptyWindow [--threads]\n");
     return 2;
 }

@@ -41,6 +41,7 @@ const Goal goals[] = {
     { "  the host's own threads (% of a core)", "processCost/hostedStopped", Kind::percent, 0.0, "host_percent" },
     { "One editor, transport stopped (% of a core)", "processCost/editorStopped", Kind::percent, 0.5, "process_percent" },
     { "  painted area (pixels a second)", "processCost/editorStopped", Kind::rate, 0.0, "pixels_per_s" },
+    { "  an empty window of its size, the same way (% of a core)", "processCost/emptyWindow", Kind::percent, 0.0, "process_percent" },
     { "One editor, playing a 32-block song (% of a core)", "processCost/editorPlaying", Kind::percent, 3.0, "process_percent" },
     { "  painted area (pixels a second)", "processCost/editorPlaying", Kind::rate, 0.0, "pixels_per_s" },
     { "Eight editors, playing (% of a core)", "processCost/eightEditorsPlaying", Kind::percent, 15.0, "process_percent" },

@@ -9,6 +9,8 @@
 //   editorStopped       one editor, stopped, silence: process_percent, pixels_per_s
 //   editorPlaying       one editor, a 32-block song playing, meters moving
 //   eightEditorsPlaying eight instances with their editors, playing
+//   emptyWindow         an empty window of the editor's size, the audio thread calling
+//                       nothing: what any window costs the process here
 
 #include <juce_core/juce_core.h>
 #include <benchmark/benchmark.h>
@@ -60,3 +62,4 @@ BENCHMARK_CAPTURE (processCost, hostedStopped, "hosted")->Iterations (1)->Repeti
 BENCHMARK_CAPTURE (processCost, editorStopped, "stopped")->Iterations (1)->Repetitions (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK_CAPTURE (processCost, editorPlaying, "playing")->Iterations (1)->Repetitions (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK_CAPTURE (processCost, eightEditorsPlaying, "eightPlaying")->Iterations (1)->Repetitions (1)->UseManualTime()->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (processCost, emptyWindow, "emptyWindow")->Iterations (1)->Repetitions (1)->UseManualTime()->Unit (benchmark::kSecond);
