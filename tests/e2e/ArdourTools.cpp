@@ -104,6 +104,7 @@ Result run (const juce::StringArray& arguments, int timeoutSeconds)
         {
             result.output = command + " did not end within " + juce::String (timeoutSeconds) + " s; its threads:\n"
                             + stacksOf (pid) + "\nwhat it printed:\n" + output.toString();
+            result.hung = true;
             kill (pid, SIGKILL);
             waitpid (pid, &status, 0);
             close (pipeEnds[0]);
@@ -158,16 +159,26 @@ Result run (const juce::StringArray& arguments, int timeoutSeconds)
     return result;
 }
 
-Result runAgainAfterCrash (const juce::StringArray& arguments, int attempts)
+Result runAgainAfterCrash (const juce::StringArray& arguments, int attempts, const juce::StringArray& knownHangs, int timeoutSeconds)
 {
-    auto result = run (arguments);
-
-    for (int attempt = 2; attempt <= attempts && result.signal != 0; ++attempt)
+    const auto hungKnownly = [&knownHangs] (const Result& r)
     {
-        std::cout << "[ Ardour   ] " << juce::File (arguments[0]).getFileName() << " was ended by "
-                  << describeSignal (result.signal) << ", once more (" << attempt << " of " << attempts << ")" << std::endl;
+        for (const auto& frame : knownHangs)
+            if (r.hung && r.output.contains (frame))
+                return true;
+
+        return false;
+    };
+
+    auto result = run (arguments, timeoutSeconds);
+
+    for (int attempt = 2; attempt <= attempts && (result.signal != 0 || hungKnownly (result)); ++attempt)
+    {
+        std::cout << "[ Ardour   ] " << juce::File (arguments[0]).getFileName()
+                  << (result.signal != 0 ? " was ended by " + describeSignal (result.signal) : juce::String (" hung where it is known to"))
+                  << ", once more (" << attempt << " of " << attempts << ")" << std::endl;
         const auto failed = result.output;
-        result = run (arguments);
+        result = run (arguments, timeoutSeconds);
 
         if (! result.ok)
             result.output = failed + "\n" + result.output;
@@ -258,11 +269,14 @@ Result exportSession (const juce::File& folder, const juce::String& name, const 
     // runs one thread at a time, it does nothing wrong: a race between its
     // threads. Such a render is thrown away; the next one is checked as
     // strictly as any, and a program that fails otherwise is not run again.
+    // Under load its start of the export now and then waits for its butler
+    // thread for ever, the butler itself waiting in its transport work, the
+    // plug-ins' threads all idle: such a render is started again too.
     constexpr int attempts = 3;
     wav.deleteFile();
     auto result = runAgainAfterCrash ({ VELARIN_ARDOUR_EXPORT, "-b", "float", "-o", wav.getFullPathName(),
                                         folder.getFullPathName(), name },
-                                      attempts);
+                                      attempts, { "ARDOUR::Butler::wait_until_finished" });
 
     if (result.ok && ! wav.existsAsFile())
         return { false, "ardour7-export wrote no file:\n" + result.output };

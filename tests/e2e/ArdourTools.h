@@ -14,6 +14,7 @@ struct Result
     bool ok = false;
     juce::String output;
     int signal = 0; // the signal that ended the program, if one did
+    bool hung = false; // still running at the timeout, and killed
 };
 
 /** Long enough for any render here on a busy machine, and short enough that a
@@ -26,9 +27,12 @@ constexpr int defaultTimeoutSeconds = 240;
     in the output. */
 Result run (const juce::StringArray& arguments, int timeoutSeconds = defaultTimeoutSeconds);
 
-/** Runs a program, and again while it is ended by a signal, at most attempts
-    times in all. A program that fails otherwise, or hangs, is not run again. */
-Result runAgainAfterCrash (const juce::StringArray& arguments, int attempts);
+/** Runs a program, and again while it is ended by a signal or hangs where
+    its output (the stacks of its threads included) names one of knownHangs,
+    at most attempts times in all. A program that fails otherwise, or hangs
+    elsewhere, is not run again. */
+Result runAgainAfterCrash (const juce::StringArray& arguments, int attempts, const juce::StringArray& knownHangs = {},
+                           int timeoutSeconds = defaultTimeoutSeconds);
 
 enum class Format
 {

@@ -76,9 +76,10 @@ TEST (ArdourToolsRun, AProgramThatHangsIsKilledAndFails)
     EXPECT_NE (kill (pid, 0), 0) << "the program runs on";
 }
 
-TEST (ArdourToolsRun, ACrashIsRunAgainAndNothingElseIs)
+TEST (ArdourToolsRun, ACrashOrAKnownHangIsRunAgainAndNothingElseIs)
 {
-    // Each run appends a line to the log; the script decides by the lines so far.
+    // Each run appends a line to the log; the script decides by the lines so
+    // far. A hang names where it waits in what it prints.
     struct Case
     {
         const char* script;
@@ -89,11 +90,13 @@ TEST (ArdourToolsRun, ACrashIsRunAgainAndNothingElseIs)
     for (const auto& [script, ok, runs] : { Case { "echo run >> \"$0\"; [ $(wc -l < \"$0\") -ge 2 ] || kill -ABRT $$", true, 2 },
                                             Case { "echo run >> \"$0\"; kill -BUS $$", false, 3 },
                                             Case { "echo run >> \"$0\"; exit 1", false, 1 },
-                                            Case { "echo run >> \"$0\"", true, 1 } })
+                                            Case { "echo run >> \"$0\"", true, 1 },
+                                            Case { "echo run >> \"$0\"; [ $(wc -l < \"$0\") -ge 2 ] || { echo KnownWait; sleep 10; }", true, 2 },
+                                            Case { "echo run >> \"$0\"; echo OtherWait; sleep 10", false, 1 } })
     {
         SCOPED_TRACE (script);
         const auto log = scratchFile ("runs");
-        const auto result = ArdourTools::runAgainAfterCrash ({ "sh", "-c", script, log.getFullPathName() }, 3);
+        const auto result = ArdourTools::runAgainAfterCrash ({ "sh", "-c", script, log.getFullPathName() }, 3, { "KnownWait" }, 2);
         EXPECT_EQ (result.ok, ok) << result.output;
         EXPECT_EQ (juce::StringArray::fromLines (log.loadFileAsString().trim()).size(), runs);
     }
