@@ -160,6 +160,19 @@ private:
     double phase = 0.0, swell = 0.0;
 };
 
+/** The figures of a process with windows: its share of a core, the audio
+    thread's, the wake-ups of the rest, and the area painted a second. */
+int reportWindows (const Measurement& measurement, const AudioThread& audio)
+{
+    const auto& cost = *measurement.cost;
+    char figures[300];
+    std::snprintf (figures, sizeof figures, "process_percent=%.4f audio_percent=%.4f wakeups_per_s=%.2f pixels_per_s=%.0f",
+                   cost.processPercent, cost.percentOf ({ audio.id() }), cost.wakeUpsWithout ({ audio.id() }),
+                   measurement.pixelsPerSecond);
+    report (cost, figures, { { audio.id(), "audio" }, { getpid(), "message" } });
+    return 0;
+}
+
 /** Instances made directly, each with its editor open in a window of its own. */
 int editors (int count, bool playing)
 {
@@ -265,13 +278,7 @@ int editors (int count, bool playing)
         return 1;
     }
 
-    const auto& cost = *measurement.cost;
-    char figures[300];
-    std::snprintf (figures, sizeof figures, "process_percent=%.4f audio_percent=%.4f wakeups_per_s=%.2f pixels_per_s=%.0f",
-                   cost.processPercent, cost.percentOf ({ audio.id() }), cost.wakeUpsWithout ({ audio.id() }),
-                   measurement.pixelsPerSecond);
-    report (cost, figures, { { audio.id(), "audio" }, { getpid(), "message" } });
-    return 0;
+    return reportWindows (measurement, audio);
 }
 /** What any window of the editor's size costs the process with the audio
     thread running: an empty component of the same size in the same window,
@@ -302,13 +309,7 @@ int emptyWindow()
         return 1;
     }
 
-    const auto& cost = *measurement.cost;
-    char figures[300];
-    std::snprintf (figures, sizeof figures, "process_percent=%.4f audio_percent=%.4f wakeups_per_s=%.2f pixels_per_s=%.0f",
-                   cost.processPercent, cost.percentOf ({ audio.id() }), cost.wakeUpsWithout ({ audio.id() }),
-                   measurement.pixelsPerSecond);
-    report (cost, figures, { { audio.id(), "audio" }, { getpid(), "message" } });
-    return 0;
+    return reportWindows (measurement, audio);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "EditorRootFixture.h"
 #include "MouseEvents.h"
+#include "support/Eventually.h"
 #include "support/MenuOutline.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -121,16 +122,6 @@ public:
         bar->guideButton.mouseDown (e);
         EXPECT_TRUE (eventually ([this] { return ! bar->isWritingGuideTrack(); }));
         bar->guideButton.mouseUp (e);
-    }
-
-    /** Pumps the message loop until done() holds, for at most ten seconds. */
-    template <typename Condition>
-    static bool eventually (Condition done)
-    {
-        for (int i = 0; i < 1000 && ! done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return done();
     }
 
     /** Chooses an item of the guide menu as the user does: a right click, then the item. */

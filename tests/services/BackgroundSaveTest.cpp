@@ -5,6 +5,7 @@
 
 #include "services/GlobalState.h"
 
+#include "support/Eventually.h"
 #include "support/StateFixture.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,6 @@ struct HeldWrite
 class BackgroundSaveTest : public FreshUserFolder
 {
 protected:
-    template <typename Condition>
-    static bool eventually (Condition done)
-    {
-        for (int i = 0; i < 1000 && ! done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return done();
-    }
-
     /** The settings as another process would read them now. */
     static juce::NamedValueSet settingsOnDisk (const Global::State& state)
     {

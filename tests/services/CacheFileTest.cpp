@@ -6,22 +6,14 @@
 #include "model/Arrangement.h"
 #include "model/ForeignText.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
 class CacheFileTest : public CacheFolderFixture
 {
-protected:
-    // Pumps the message loop until done() holds, for at most ten seconds.
-    template <typename Condition>
-    static bool eventually (Condition done)
-    {
-        for (int i = 0; i < 1000 && ! done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return done();
-    }
 };
 } // namespace
 

@@ -33,15 +33,19 @@ juce::Point<float> AboutWindow::mousePosition() const
              : juce::Point<float> (-1.0f, -1.0f);
 }
 
-juce::Rectangle<float> AboutWindow::getHotArea() const
+AboutWindow::Column AboutWindow::getColumn() const
 {
+    // The content column may be wider than the window; it is centred all the same.
     const auto height = static_cast<float> (getHeight());
-    const auto x0 = (static_cast<float> (getWidth()) - contentWidth) / 2.0f;
-    const auto y0 = 0.1f * height;
     const auto h0 = 0.9f * height;
     const auto ph = 0.25f * h0;
-    const auto r = h0 - ph;
+    return { (static_cast<float> (getWidth()) - contentWidth) / 2.0f, 0.1f * height, h0, ph, h0 - ph };
+}
 
+juce::Rectangle<float> AboutWindow::getHotArea() const
+{
+    const auto [x0, y0, h0, ph, r] = getColumn();
+    juce::ignoreUnused (h0);
     return { x0 + r, y0, juce::jmax (0.0f, contentWidth - 2.0f * r), ph };
 }
 
@@ -92,13 +96,7 @@ void AboutWindow::paint (juce::Graphics& g)
 
     g.fillAll (colour (0));
 
-    // The content column may be wider than the window; it is centred all the same.
-    const auto height = static_cast<float> (getHeight());
-    const auto x0 = (static_cast<float> (getWidth()) - contentWidth) / 2.0f;
-    const auto y0 = 0.1f * height;
-    const auto h0 = 0.9f * height;
-    const auto ph = 0.25f * h0;
-    const auto r = h0 - ph;
+    const auto [x0, y0, h0, ph, r] = getColumn();
 
     logoHovered = getHotArea().contains (mouse);
 

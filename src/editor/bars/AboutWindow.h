@@ -43,6 +43,15 @@ public:
     static constexpr const char* clickHint = "Click the logo to open the manual. Click anywhere else to close.";
 
 private:
+    /** The content column: its left edge and top, its height, the logo row's
+        height, and what is left below that row. */
+    struct Column
+    {
+        float x0, y0, h0, ph, r;
+    };
+
+    Column getColumn() const;
+
     /** Where the mouse makes the logo grow: the logo's row, without its ends. */
     juce::Rectangle<float> getHotArea() const;
 
