@@ -94,19 +94,19 @@ TEST_F (BlockComponentPaintingTest, ColourCodingTintsEachTypeAndTheMainWindowMay
     for (const auto& c : { Case { T::Verse, 0.125f }, Case { T::Chorus, 0.25f }, Case { T::Bridge, 0.5f }, Case { T::Air, 0.0f } })
     {
         SCOPED_TRACE ((int) c.type);
-        state->global->settings.set (state->global->colorcoded, true);
+        state->global->setSetting (state->global->colorcoded, true);
         load ({ c.type });
 
         EXPECT_TRUE (near (block (0).blockColour, tinted (c.turn)));
         EXPECT_TRUE (near (render (block (0)).getPixelAt (100, bodyY), tinted (c.turn)));
 
-        state->global->settings.set (state->global->colorcoded, false);
+        state->global->setSetting (state->global->colorcoded, false);
         state->local.callbacks.trigger (Callbacks::Local::reloadBlocks);
         EXPECT_EQ (block (0).blockColour, slot (6));
     }
 
     // Each of the eight types has a tint of its own.
-    state->global->settings.set (state->global->colorcoded, true);
+    state->global->setSetting (state->global->colorcoded, true);
     load ({ T::Verse, T::Chorus, T::Break, T::Bridge, T::PreChorus, T::Intro, T::Outro, T::Air });
     juce::Array<juce::uint32> tints;
 
@@ -349,7 +349,7 @@ TEST_F (BlockComponentPointerTest, TheEdgeValueIsLegibleOverEveryPartOfTheBlock)
             state->setTheme (Themes::Normal());
 
         state->local.theme.useBaseColours = look.baseColours;
-        state->global->settings.set (state->global->colorcoded, look.colourCoded);
+        state->global->setSetting (state->global->colorcoded, look.colourCoded);
 
         // The roof high above the value, or cutting through it: part on the
         // block, part on the sky.

@@ -145,7 +145,7 @@ TEST_F (ImportExportTest, ThePageButtonsSwitchThisEditorOrEveryEditor)
 
 TEST_F (ImportExportTest, TheExportPageShowsTheKeyTheNameAndThePicture)
 {
-    global().settings.set (global().username, "Ann");
+    global().setSetting (global().username, "Ann");
     editor->pages.show (Page::share);
 
     EXPECT_EQ (exportBar().keyDisplay.getText(), global().toKey());

@@ -123,7 +123,7 @@ TEST_F (MainWindowTest, ThePictureOfTheSongLeavesTheInstanceAsItWas)
 {
     VelarinAudioProcessor processor { VelarinAudioProcessorEditor::create };
     auto& global = processor.state.global.get();
-    global.settings.set (global.colorcoded, true);
+    global.setSetting (global.colorcoded, true);
     global.setSetting (global.scale, 1.5);
     setSong (processor.state, threeBlocks());
     auto editor = editorFor (processor);

@@ -106,7 +106,7 @@ TEST_F (GlobalStateTest, AScaleNoEditorCouldBeDrawnAtReadsAsOne)
 
     for (const auto& c : cases)
     {
-        state.settings.set (state.scale, c.stored);
+        state.setSetting (state.scale, c.stored);
         EXPECT_EQ (state.getScale(), c.scale) << describe (c.stored);
     }
 }
@@ -114,7 +114,7 @@ TEST_F (GlobalStateTest, AScaleNoEditorCouldBeDrawnAtReadsAsOne)
 TEST_F (GlobalStateTest, KeysCarryTheUserName)
 {
     Global::State state;
-    state.settings.set (state.username, "Studio 7");
+    state.setSetting (state.username, "Studio 7");
     state.current.blocks[1].height = { 1, 6 };
     state.current.genre = state.genre = Genre::Ambient;
 

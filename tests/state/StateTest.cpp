@@ -67,7 +67,7 @@ TEST_F (StateTest, NewTracksMutedMutesEveryTypeButNotTheSong)
 {
     {
         State first;
-        first.global->settings.set (first.global->initmute, true);
+        first.global->setSetting (first.global->initmute, true);
 
         State second;
         for (int i = 0; i < Block::numTypes; ++i)
