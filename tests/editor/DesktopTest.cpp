@@ -5,6 +5,8 @@
 #include "editor/PopupItems.h"
 #include "plugin/PluginProcessor.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -34,11 +36,6 @@ protected:
         editor.reset();
         processor.reset();
         Cache::getDirectory().deleteRecursively();
-    }
-
-    static void pump (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
     /** Shows a menu from the editor; true once its window is on the screen. A

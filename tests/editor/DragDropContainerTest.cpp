@@ -7,6 +7,8 @@
 
 #include "MouseEvents.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -176,11 +178,6 @@ protected:
     {
         for (int i = 0; i < 100 && window->isDragAndDropActive(); ++i)
             pump (20);
-    }
-
-    static void pump (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
     std::unique_ptr<Window> window;

@@ -6,6 +6,7 @@
 #include "plugin/PluginProcessor.h"
 #include "services/Callbacks.h"
 
+#include "support/Eventually.h"
 #include "support/StateFixture.h"
 
 #include <gtest/gtest.h>
@@ -118,14 +119,6 @@ protected:
         window.removeAllChildren();
         editor.reset();
         window.setLookAndFeel (nullptr);
-    }
-
-    static void pump (int ms)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (ms);
-
-        while (juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
     /** Lets the window show itself, then forgets what it painted so far. */

@@ -2,6 +2,12 @@
 
 #include <juce_events/juce_events.h>
 
+/** Runs the message loop for about this long. */
+inline void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
 /** Runs the message loop until done() holds, for at most ten seconds; whether it does. */
 template <typename Condition>
 bool eventually (Condition done)
