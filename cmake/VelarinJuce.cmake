@@ -1,6 +1,10 @@
 # The JUCE modules are compiled exactly once, into velarin_juce; the plug-in,
 # the tests, the tools and the benchmarks all link this one library.
 
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    include(${PROJECT_SOURCE_DIR}/cmake/VelarinIdleWindows.cmake)
+endif()
+
 add_library(velarin_juce STATIC)
 
 target_link_libraries(velarin_juce

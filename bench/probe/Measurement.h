@@ -15,7 +15,7 @@
 class Measurement : private juce::Timer
 {
 public:
-    static constexpr int settleMs = 1000;
+    static constexpr int settleMs = 2000;
     static constexpr int windowMs = 5000;
     static constexpr int giveUpMs = 20000;
 

@@ -20,19 +20,21 @@ EditorRefresh::~EditorRefresh()
     editor.removeMouseListener (&pointerEvents);
 }
 
-void EditorRefresh::tick()
+bool EditorRefresh::tick()
 {
     DisplayEvents::dispatchQueued();
 
-    editor.followLevels();
-    editor.mainWindow.positionMarker.followPosition();
-    editor.rightBar.followPlayingTime();
-    editor.mainWindow.followTrackName();
+    // Every one of them, whatever the others found.
+    auto changed = editor.followLevels();
+    changed |= editor.mainWindow.positionMarker.followPosition();
+    changed |= editor.rightBar.followPlayingTime();
+    changed |= editor.mainWindow.followTrackName();
 
-    followLook();
-    followRowFlags();
-    followPointer();
-    followBarMarks();
+    changed |= followLook();
+    changed |= followRowFlags();
+    changed |= followPointer();
+    changed |= followBarMarks();
+    return changed;
 }
 
 EditorRefresh::Look EditorRefresh::currentLook() const
@@ -53,34 +55,36 @@ EditorRefresh::Look EditorRefresh::currentLook() const
     return { hash, editor.state.global->getCachedScale(), local.collapsed.load() };
 }
 
-void EditorRefresh::followLook()
+bool EditorRefresh::followLook()
 {
     // A theme or hue restored by the host into this instance, or the scale
     // taken from another process's settings: what the events did not repaint.
     const auto look = currentLook();
 
     if (look == shownLook)
-        return;
+        return false;
 
     shownLook = look;
     editor.repaint();
+    return true;
 }
 
-void EditorRefresh::followRowFlags()
+bool EditorRefresh::followRowFlags()
 {
     // A hovered label makes every block show its length, an open menu hides
     // every block's handles: all blocks read these two.
     const auto& local = editor.state.local;
 
     if (local.hovering == shownHovering && local.popupOpen == shownPopupOpen)
-        return;
+        return false;
 
     shownHovering = local.hovering;
     shownPopupOpen = local.popupOpen;
     editor.mainWindow.blockRow.repaint();
+    return true;
 }
 
-void EditorRefresh::followPointer()
+bool EditorRefresh::followPointer()
 {
     // The blocks paint where the pointer is (handles, the label's arrow, the
     // grab band's line, both knobs with the command key), but a block handles
@@ -91,7 +95,7 @@ void EditorRefresh::followPointer()
     const auto modifiers = juce::ModifierKeys::currentModifiers.getRawFlags();
 
     if (under == shownPointer.under.getComponent() && position == shownPointer.position && modifiers == shownPointer.modifiers)
-        return;
+        return false;
 
     repaintItemOf (shownPointer.under.getComponent());
 
@@ -99,6 +103,7 @@ void EditorRefresh::followPointer()
         repaintItemOf (under);
 
     shownPointer = { under, position, modifiers };
+    return true;
 }
 
 void EditorRefresh::repaintItemOf (juce::Component* c)
@@ -116,11 +121,13 @@ void EditorRefresh::repaintItemOf (juce::Component* c)
     }
 }
 
-void EditorRefresh::followBarMarks()
+bool EditorRefresh::followBarMarks()
 {
     // The unsaved-changes mark beside the song's name, and the dot of an
     // unread message by the logo: set by edits and by the network's thread.
     const auto modified = editor.state.global->current.modified;
+    const auto unread = editor.state.global->network.hasUnreadReply();
+    const auto changed = modified != shownModified || unread != shownUnreadReply;
 
     if (modified != shownModified)
     {
@@ -128,11 +135,11 @@ void EditorRefresh::followBarMarks()
         editor.topBar.homeBar.repaint();
     }
 
-    const auto unread = editor.state.global->network.hasUnreadReply();
-
     if (unread != shownUnreadReply)
     {
         shownUnreadReply = unread;
         editor.topBar.repaint();
     }
+
+    return changed;
 }

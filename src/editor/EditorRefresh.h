@@ -19,8 +19,8 @@ public:
     explicit EditorRefresh (VelarinAudioProcessorEditor& editor);
     ~EditorRefresh();
 
-    /** One frame: compares and repaints. */
-    void tick();
+    /** One frame: compares and repaints. Returns whether anything changed. */
+    bool tick();
 
 private:
     /** What every component paints with: a change repaints the whole editor. */
@@ -61,10 +61,10 @@ private:
     };
 
     Look currentLook() const;
-    void followLook();
-    void followRowFlags();
-    void followPointer();
-    void followBarMarks();
+    bool followLook();
+    bool followRowFlags();
+    bool followPointer();
+    bool followBarMarks();
 
     /** Repaints the row's item (a block and its grab band) that holds c, if any. */
     void repaintItemOf (juce::Component* c);

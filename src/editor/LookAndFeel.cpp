@@ -1,6 +1,7 @@
 #include "editor/LookAndFeel.h"
 
 #include "editor/DisplayScale.h"
+#include "editor/FocusedCaret.h"
 #include "editor/Fonts.h"
 #include "editor/Paths.h"
 #include "services/Callbacks.h"
@@ -148,6 +149,11 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
         g.setColour (colour (0).withAlpha ((juce::uint8) 0xA6));
         g.fillRect (area);
     }
+}
+
+juce::CaretComponent* LookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new FocusedCaret (keyFocusOwner);
 }
 
 juce::Font LookAndFeel::getPopupMenuFont()

@@ -52,6 +52,9 @@ public:
     /** The framework's combo-box menu, with the program's item height. */
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
+    /** A caret that blinks only in the focused text field. */
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
+
     /** Copies the theme into the framework colours that are not painted by the
         overrides above: text editor caret and selection, menu headers and
         scroll arrows. Runs at construction and after every theme change. */

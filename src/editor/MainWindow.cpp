@@ -93,17 +93,18 @@ juce::Rectangle<int> MainWindow::getTrackNameArea() const
     return trackNameArea().getSmallestIntegerContainer();
 }
 
-void MainWindow::followTrackName()
+bool MainWindow::followTrackName()
 {
     // The host may tell a new name on any thread, and tells nobody else.
     auto trackName = dawInfo.getTrackName();
 
     if (trackName == shownTrackName)
-        return;
+        return false;
 
     // With a margin: the text's height is not scaled, and may reach past the area.
     shownTrackName.swapWith (trackName);
     repaint (getTrackNameArea().expanded (4));
+    return true;
 }
 
 void MainWindow::paintOverChildren (juce::Graphics& g)

@@ -67,8 +67,9 @@ public:
     /** Makes the import and export bars' fields and buttons act on the two pages. */
     void connect (ImportBar& importBar, ExportBar& exportBar);
 
-    /** Repaints the host's track name when it is not the one shown; called every frame. */
-    void followTrackName();
+    /** Repaints the host's track name when it is not the one shown, and tells
+        whether it did; called every frame. */
+    bool followTrackName();
 
     /** Where the track name is written. */
     juce::Rectangle<int> getTrackNameArea() const;

@@ -76,7 +76,7 @@ VelarinAudioProcessorEditor::VelarinAudioProcessorEditor (VelarinAudioProcessor&
     if (guiSync())
         global.callbacks.trigger (Callbacks::Global::goToHome);
 
-    startTimer (timerPeriodMs);
+    startTimer (activeTickMs);
 }
 
 juce::AudioProcessorEditor* VelarinAudioProcessorEditor::create (VelarinAudioProcessor& p)
@@ -246,22 +246,9 @@ void VelarinAudioProcessorEditor::followCollapsedEditors()
         state.global->callbacks.trigger (collapsed ? Callbacks::Global::collapse : Callbacks::Global::expand);
 }
 
-void VelarinAudioProcessorEditor::displayFrame()
-{
-    lastDisplayFrame = juce::Time::getMillisecondCounter();
-    frame();
-}
-
 void VelarinAudioProcessorEditor::timerCallback()
 {
-    const auto framesCome = juce::Time::getMillisecondCounter() - lastDisplayFrame < static_cast<juce::uint32> (frameWatchMs);
-    const auto period = framesCome ? frameWatchMs : timerPeriodMs;
-
-    if (getTimerInterval() != period)
-        startTimer (period);
-
-    if (! framesCome)
-        frame();
+    frame();
 }
 
 void VelarinAudioProcessorEditor::frame()
@@ -276,7 +263,23 @@ void VelarinAudioProcessorEditor::frame()
         setSizeConstraints();
 
     // No whole repaint: only what changed since the last frame.
-    refresh.tick();
+    const auto changed = refresh.tick();
+    followActivity (changed || velarinProcessor.dawInfo.isPlaying.load());
+}
+
+void VelarinAudioProcessorEditor::followActivity (bool active)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (active)
+        lastChange = now;
+
+    const auto period = isMouseOver (true) ? pointerTickMs
+                      : now - lastChange < static_cast<juce::uint32> (quietMsBeforeRest) ? activeTickMs
+                      : restTickMs;
+
+    if (getTimerInterval() != period)
+        startTimer (period);
 }
 
 juce::Rectangle<int> VelarinAudioProcessorEditor::getMeterStrip (bool input) const
@@ -286,10 +289,12 @@ juce::Rectangle<int> VelarinAudioProcessorEditor::getMeterStrip (bool input) con
     return { input ? 0 : getWidth() - halfWidth, 0, halfWidth, getHeight() };
 }
 
-void VelarinAudioProcessorEditor::followLevels()
+bool VelarinAudioProcessorEditor::followLevels()
 {
     const auto input = velarinProcessor.dawInfo.inputLevel.load();
     const auto output = velarinProcessor.dawInfo.outputLevel.load();
+
+    const auto moved = input != shownInputLevel || output != shownOutputLevel;
 
     if (input != shownInputLevel)
     {
@@ -302,6 +307,8 @@ void VelarinAudioProcessorEditor::followLevels()
         shownOutputLevel = output;
         repaint (getMeterStrip (false));
     }
+
+    return moved;
 }
 
 void VelarinAudioProcessorEditor::paint (juce::Graphics& g)

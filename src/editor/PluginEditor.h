@@ -39,8 +39,9 @@ public:
     /** Resize limits and size from the current scale and collapsed state. */
     void setSizeConstraints();
 
-    /** Repaints a level meter's strip when its level moved; called every frame. */
-    void followLevels();
+    /** Repaints a level meter's strip when its level moved, and tells whether
+        one did; called every frame. */
+    bool followLevels();
 
     /** The strip a level meter paints at the left (input) or right (output) edge. */
     juce::Rectangle<int> getMeterStrip (bool input) const;
@@ -55,10 +56,17 @@ public:
     static constexpr float meterThickness = 4.0f;
     static constexpr double minimumOpeningScale = 0.75;
     static constexpr double maximumOpeningScale = 1.5;
-    /** The frame tick's period while the display gives this editor no frames. */
-    static constexpr int timerPeriodMs = 16;
-    /** How often the timer looks whether the display's frames still come. */
-    static constexpr int frameWatchMs = 250;
+    /** How often the editor looks for changes: as often as a display shows
+        them while the pointer is over it, as often as meters go while the
+        song plays or something changed lately, and at rest (transport
+        stopped, nothing changed for half a second) ten times a second. */
+    static constexpr int pointerTickMs = 16;
+    static constexpr int activeTickMs = 33;
+    static constexpr int restTickMs = 100;
+    static constexpr int quietMsBeforeRest = 500;
+
+    /** How often the editor looks for changes now. */
+    int getTickPeriodMs() const { return getTimerInterval(); }
     static constexpr int tooltipDelayMs = 500;
 
     VelarinAudioProcessor& velarinProcessor;
@@ -78,13 +86,11 @@ private:
     EditorRefresh refresh { *this };
     float shownInputLevel = 0.0f, shownOutputLevel = 0.0f;
 
-    // The frame tick rides on the display's frames, which the window wakes
-    // for anyway; the timer ticks only while none come (no window yet, or
-    // one gone), and otherwise just watches, a few times a second.
-    juce::VBlankAttachment displayFrames { this, [this] { displayFrame(); } };
-    juce::uint32 lastDisplayFrame = 0;
+    // A timer of its own, not the display's frames: the window then asks for
+    // frames only while it has something to paint.
+    juce::uint32 lastChange = 0;
 
-    void displayFrame();
+    void followActivity (bool active);
     void timerCallback() override;
     void frame();
     void setupCallbacks();

@@ -8,12 +8,22 @@ namespace
 {
 // Three pixels at every scale, centred on the position.
 constexpr float barWidth = 3.0f;
+
+// The least move of the bar that is painted. A smaller one would look the
+// same; on a long song, whose bar creeps a few pixels a second, following
+// every step of the transport would paint the bar in every frame.
+constexpr double leastStep = 0.25;
 } // namespace
 
 PositionMarker::PositionMarker (DawInfo& info)
     : dawInfo (info)
 {
     setInterceptsMouseClicks (false, false);
+}
+
+double PositionMarker::xOf (double position) const
+{
+    return totalBars > 0 ? getWidth() * (position / totalBars) : 0.0;
 }
 
 juce::Rectangle<int> PositionMarker::getColumns (double position, int total) const
@@ -29,17 +39,18 @@ juce::Rectangle<int> PositionMarker::getColumns (double position, int total) con
     return { left, 0, right - left, getHeight() };
 }
 
-void PositionMarker::followPosition()
+bool PositionMarker::followPosition()
 {
     const auto position = dawInfo.globalInfo->position.load (std::memory_order_relaxed);
 
-    if (position == shownPosition && totalBars == shownTotal)
-        return;
+    if (totalBars == shownTotal && std::abs (xOf (position) - xOf (shownPosition)) < leastStep)
+        return false;
 
     repaint (getColumns (shownPosition, shownTotal));
     shownPosition = position;
     shownTotal = totalBars;
     repaint (getColumns (shownPosition, shownTotal));
+    return true;
 }
 
 void PositionMarker::paint (juce::Graphics& g)

@@ -18,10 +18,11 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** Takes the host's position and the song's length: when the bar moved,
-        its old and new columns are repainted, and nothing else. The editor
-        calls it every frame. */
-    void followPosition();
+    /** Takes the host's position and the song's length: when the bar moved
+        by a quarter of a pixel or more, its old and new columns are
+        repainted, and nothing else. The editor
+        calls it every frame, and learns whether it moved. */
+    bool followPosition();
 
     /** The columns the bar covers at a position of a song of total bars (empty when total is not positive). */
     juce::Rectangle<int> getColumns (double position, int total) const;
@@ -31,6 +32,9 @@ public:
 
 private:
     DawInfo& dawInfo;
+
+    /** Where a position of the song (of totalBars) lies across the bar. */
+    double xOf (double position) const;
 
     // What the bar shows: the position and length it last followed, so that
     // a paint draws exactly where followPosition() asked for one.

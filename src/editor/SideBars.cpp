@@ -133,18 +133,19 @@ juce::Rectangle<float> RightBar::getTimeArea() const
     return { juce::jmin (w, 4.0f * s), h - square + 4.0f * s, juce::jmax (0.0f, w - 4.0f * s), juce::jmax (0.0f, square - 8.0f * s) };
 }
 
-void RightBar::followPlayingTime()
+bool RightBar::followPlayingTime()
 {
     // The tempo comes from the host and the length from any editor's edit:
     // neither tells this bar, so it compares what it shows.
     auto time = currentTime();
 
     if (time == shownTime)
-        return;
+        return false;
 
     // With a margin for the glyphs' anti-aliased edges.
     shownTime.swapWith (time);
     repaint (getTimeArea().getSmallestIntegerContainer().expanded (2));
+    return true;
 }
 
 void RightBar::paint (juce::Graphics& g)

@@ -46,8 +46,8 @@ public:
     static juce::String playingTime (int totalBars, double bpm);
 
     /** Repaints the playing time when the song's length or the tempo changed
-        what it reads; called every frame. */
-    void followPlayingTime();
+        what it reads, and tells whether it did; called every frame. */
+    bool followPlayingTime();
 
     /** Where the playing time is written. */
     juce::Rectangle<float> getTimeArea() const;

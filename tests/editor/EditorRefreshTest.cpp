@@ -196,6 +196,24 @@ TEST_F (EditorRefreshTest, AStoppedTransportWithNothingChangingPaintsNothing)
     EXPECT_EQ (differencesFromWholeRepaint(), 0) << "within " << differingArea.toString() << ", " << firstDifferences;
 }
 
+TEST_F (EditorRefreshTest, AnEditorWithNothingToShowRestsWhileTheSongStands)
+{
+    using Editor = VelarinAudioProcessorEditor;
+    const auto tickPeriod = [this] { return editor->getTickPeriodMs(); };
+
+    EXPECT_TRUE (eventually ([&] { return tickPeriod() == Editor::restTickMs; }));
+
+    processor->dawInfo.isPlaying = true;
+    EXPECT_TRUE (eventually ([&] { return tickPeriod() == Editor::activeTickMs; }));
+
+    processor->dawInfo.isPlaying = false;
+    EXPECT_TRUE (eventually ([&] { return tickPeriod() == Editor::restTickMs; }));
+
+    // A change that no event told wakes it too.
+    processor->dawInfo.inputLevel = 0.5f;
+    EXPECT_TRUE (eventually ([&] { return tickPeriod() == Editor::activeTickMs; }));
+}
+
 TEST_F (EditorRefreshTest, AMovingLevelRepaintsOnlyItsMeterStrip)
 {
     for (const bool input : { true, false })

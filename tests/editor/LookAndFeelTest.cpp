@@ -1,3 +1,4 @@
+#include "editor/FocusedCaret.h"
 #include "editor/Fonts.h"
 #include "editor/LookAndFeel.h"
 #include "editor/Paths.h"
@@ -5,6 +6,7 @@
 #include "services/CacheFile.h"
 
 #include "support/ColourChecks.h"
+#include "support/Eventually.h"
 #include "support/StateFixture.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,19 @@ protected:
 
     std::unique_ptr<LookAndFeel> lookAndFeel;
 };
+
+/** The caret somewhere among a text field's components. */
+const FocusedCaret* findCaret (const juce::Component& c)
+{
+    if (auto* caret = dynamic_cast<const FocusedCaret*> (&c))
+        return caret;
+
+    for (auto* child : c.getChildren())
+        if (auto* caret = findCaret (*child))
+            return caret;
+
+    return nullptr;
+}
 
 // Inside the item's 1-pixel border, left of the icon column: only the highlight reaches it.
 const juce::Point<int> highlightProbe { 3, 20 };
@@ -505,6 +520,42 @@ TEST_F (LookAndFeelTest, ThemeChangesReachTheFrameworkColours)
 }
 
 //==============================================================================
+TEST_F (LookAndFeelTest, OnlyTheFocusedTextFieldsCaretBlinks)
+{
+    juce::Component window;
+    juce::TextEditor first, second;
+    window.setLookAndFeel (lookAndFeel.get());
+    window.setSize (200, 60);
+    first.setBounds (0, 0, 200, 30);
+    second.setBounds (0, 30, 200, 30);
+    window.addAndMakeVisible (first);
+    window.addAndMakeVisible (second);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    const auto caretOf = [] (juce::TextEditor& field) { return findCaret (field); };
+
+    ASSERT_NE (caretOf (first), nullptr);
+    ASSERT_NE (caretOf (second), nullptr);
+    EXPECT_FALSE (caretOf (first)->isBlinking());
+    EXPECT_FALSE (caretOf (second)->isBlinking());
+
+    first.grabKeyboardFocus();
+    ASSERT_TRUE (eventually ([&] { return first.hasKeyboardFocus (false); }));
+    EXPECT_TRUE (caretOf (first)->isBlinking());
+    EXPECT_FALSE (caretOf (second)->isBlinking());
+
+    second.grabKeyboardFocus();
+    ASSERT_TRUE (eventually ([&] { return second.hasKeyboardFocus (false); }));
+    pump (2 * FocusedCaret::blinkMs);
+    EXPECT_FALSE (caretOf (first)->isBlinking());
+    EXPECT_FALSE (caretOf (first)->isVisible());
+    EXPECT_TRUE (caretOf (second)->isBlinking());
+
+    window.removeFromDesktop();
+    window.setLookAndFeel (nullptr);
+}
+
 TEST (PathsTest, IconsHaveTheirUnitShapes)
 {
     struct Case
