@@ -55,24 +55,10 @@ set(repaint_starting_frames [=[    void repaint (const Rectangle<int>& area) ove
         if (! framesRunning)
             updateVBlankTimer();
     }]=])
-set(frames_plain [=[        if (repainter != nullptr)
+set(frame_plain [=[        if (repainter != nullptr)
             repainter->dispatchDeferredRepaints();
-    }
-
-    void updateVBlankTimer()
-    {
-        if (auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
-        {
-            // Some systems fail to set an explicit refresh rate, or ask for a refresh rate of 0
-            // (observed on Raspbian Bullseye over VNC). In these situations, use a fallback value.
-            const auto newIntFrequencyHz = roundToInt (display->verticalFrequencyHz.value_or (0.0));
-            const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 100;
-
-            if (vBlankManager.getTimerInterval() != frequencyToUse)
-                vBlankManager.startTimerHz (frequencyToUse);
-        }
     }]=])
-set(frames_on_demand [=[        if (repainter != nullptr)
+set(frame_stopping [=[        if (repainter != nullptr)
             repainter->dispatchDeferredRepaints();
 
         // Nothing left to paint and nobody asking for frames: none until the
@@ -92,23 +78,13 @@ set(frames_on_demand [=[        if (repainter != nullptr)
                 vBlankManager.stopTimer();
             }
         }
-    }
-
-    void updateVBlankTimer()
-    {
-        if (auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
-        {
-            // Some systems fail to set an explicit refresh rate, or ask for a refresh rate of 0
-            // (observed on Raspbian Bullseye over VNC). In these situations, use a fallback value.
-            const auto newIntFrequencyHz = roundToInt (display->verticalFrequencyHz.value_or (0.0));
-            const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 100;
-
-            if (vBlankManager.getTimerInterval() != frequencyToUse)
-                vBlankManager.startTimerHz (frequencyToUse);
+    }]=])
+set(frames_start_plain [=[                vBlankManager.startTimerHz (frequencyToUse);
+        }]=])
+set(frames_start_noted [=[                vBlankManager.startTimerHz (frequencyToUse);
 
             framesRunning = true;
-        }
-    }]=])
+        }]=])
 set(frame_members [=[    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };]=])
 set(frame_members_on_demand [=[    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
     bool framesRunning = false;
@@ -130,7 +106,7 @@ set(repainter_members_idle [=[            lastTimeImageUsed = Time::getApproxima
 
     private:]=])
 velarin_copy_framework_file(juce_gui_basics native/juce_linux_Windowing.cpp
-    repaint_plain repaint_starting_frames frames_plain frames_on_demand
+    repaint_plain repaint_starting_frames frame_plain frame_stopping frames_start_plain frames_start_noted
     frame_members frame_members_on_demand repainter_members repainter_members_idle)
 
 # The desktop's pointer watch.
