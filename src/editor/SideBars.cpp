@@ -102,9 +102,9 @@ void RightBar::toggleCollapsed()
     global.callbacks.trigger (Callbacks::Global::resize);
 }
 
-juce::String RightBar::playingTime (int totalBars, double bpm)
+juce::String RightBar::playingTime (int totalBars, double bpm, double quarterNotesPerBar)
 {
-    const auto seconds = static_cast<int> (totalBars * 60.0 * 4.0 / bpm);
+    const auto seconds = static_cast<int> (totalBars * 60.0 * quarterNotesPerBar / bpm);
     return juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2);
 }
 
@@ -120,7 +120,7 @@ void RightBar::resized()
 
 juce::String RightBar::currentTime() const
 {
-    return playingTime (state.global->current.totalBars(), dawInfo.bpm.load());
+    return playingTime (state.global->current.totalBars(), dawInfo.bpm.load(), dawInfo.meter.load().quarterNotesPerBar());
 }
 
 juce::Rectangle<float> RightBar::getTimeArea() const

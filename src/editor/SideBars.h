@@ -42,8 +42,8 @@ public:
     /** Collapses or expands this editor (all open editors when they move together). */
     void toggleCollapsed();
 
-    /** The song's length at the current tempo, as m:ss. */
-    static juce::String playingTime (int totalBars, double bpm);
+    /** The song's length at the current tempo, as m:ss, in bars of quarterNotesPerBar. */
+    static juce::String playingTime (int totalBars, double bpm, double quarterNotesPerBar = 4.0);
 
     /** Repaints the playing time when the song's length or the tempo changed
         what it reads, and tells whether it did; called every frame. */
@@ -52,11 +52,14 @@ public:
     /** Where the playing time is written. */
     juce::Rectangle<float> getTimeArea() const;
 
+    /** The playing time as the bar shows it now: the song's length at the
+        instance's tempo, in bars of the meter it last saw. */
+    juce::String currentTime() const;
+
     DawInfo& dawInfo;
     Button collapseButton;
 
 private:
-    juce::String currentTime() const;
 
     juce::String shownTime;
 

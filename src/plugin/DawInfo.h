@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Meter.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@ struct GlobalDawInfo
     std::atomic<bool> isPlaying { false };
     std::atomic<double> bpm { 120.0 };
     std::atomic<double> position { 0.0 };
+    std::atomic<Meter> meter { Meter {} };
 };
 
 /** Transport and levels as last seen by one instance's audio thread. Every field
@@ -22,6 +25,7 @@ struct DawInfo
     std::atomic<bool> isPlaying { false };
     std::atomic<double> bpm { 120.0 };        // always within 12..360 once taken from the host
     std::atomic<double> position { 0.0 };     // bars from the song start, clamped to the song
+    std::atomic<Meter> meter { Meter {} };    // of the song's bars: 4/4 unless they follow the host's
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputLevel { 0.0f };

@@ -11,7 +11,6 @@ const juce::String VelarinAudioProcessor::programName ("Default");
 namespace
 {
 constexpr double songEndMargin = 0.000001; // the song's last position lies just before its end
-constexpr double barsPerQuarterNote = 0.25;
 } // namespace
 
 VelarinAudioProcessor::VelarinAudioProcessor (EditorFactory factory)
@@ -124,6 +123,7 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
         meterRelease = release;
         meterAttack = attack;
         meterPowersBlockSize = -1;
+        hostBars.reset();
     }
 
     dawInfo.sampleRate = sampleRate;
@@ -133,6 +133,7 @@ void VelarinAudioProcessor::prepareToPlay (double sampleRate, int)
     dawInfo.isPlaying = false;
     dawInfo.position = 0.0;
     dawInfo.bpm = bpm;
+    dawInfo.meter = Meter {};
     dawInfo.sampleRate = sampleRate;
 }
 
@@ -154,9 +155,9 @@ void VelarinAudioProcessor::retimeRamp (int length) noexcept
 }
 
 //==============================================================================
-VelarinAudioProcessor::Transport VelarinAudioProcessor::readTransport (double posOffset, int numSamples, double sampleRate)
+VelarinAudioProcessor::Transport VelarinAudioProcessor::readTransport (double posOffset, bool followMeter, int numSamples, double sampleRate)
 {
-    Transport transport { dawInfo.isPlaying, dawInfo.bpm, dawInfo.position };
+    Transport transport { dawInfo.isPlaying, dawInfo.bpm, dawInfo.position, followMeter ? dawInfo.meter.load() : Meter {} };
 
     if (auto* hostPlayHead = getPlayHead())
     {
@@ -170,8 +171,24 @@ VelarinAudioProcessor::Transport VelarinAudioProcessor::readTransport (double po
             if (const auto bpm = tempoOf (*position))
                 transport.bpm = *bpm;
 
-            if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
-                transport.position = *ppq * barsPerQuarterNote - posOffset;
+            const auto ppq = position->getPpqPosition();
+            const auto hasPpq = ppq.hasValue() && std::isfinite (*ppq);
+
+            if (! followMeter)
+            {
+                if (hasPpq)
+                    transport.position = *ppq * 0.25 - posOffset;
+            }
+            else if (const auto bars = hostBars.follow (*position))
+            {
+                transport.position = bars->bars - posOffset;
+                transport.meter = bars->meter;
+            }
+            else if (hasPpq)
+            {
+                // No meter told: bars of the last one.
+                transport.position = *ppq / transport.meter.quarterNotesPerBar() - posOffset;
+            }
 
             transport.isPlaying = position->getIsPlaying();
         }
@@ -277,7 +294,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 
-    auto transport = readTransport (global.posOffset, n, sampleRate);
+    auto transport = readTransport (global.posOffset, global.barsFollowHostMeter.load (std::memory_order_relaxed), n, sampleRate);
     const auto pos = transport.position < 0.0 ? 0.0 : juce::jmin (transport.position, limit);
 
     // Each field is read on its own for display; no reader needs these stores
@@ -286,6 +303,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     dawInfo.isPlaying.store (transport.isPlaying, publish);
     dawInfo.bpm.store (transport.bpm, publish);
     dawInfo.position.store (pos, publish);
+    dawInfo.meter.store (transport.meter, publish);
 
     if (n != blockLengthSamples || sampleRate != blockLengthRate)
     {
@@ -295,6 +313,9 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     const auto resolution = state.local.beatResolution.load (std::memory_order_relaxed);
+    // Four quarter notes give exactly the factors of a song in 4/4.
+    const auto quarterNotesPerBar = transport.meter.quarterNotesPerBar();
+    const auto barsPerQuarterNote = 1.0 / quarterNotesPerBar;
     const auto endPos = juce::jmin (limit, pos + blockLengthMinutes * transport.bpm * barsPerQuarterNote * resolution);
     const auto [muteAtStart, muteAtEnd] = snapshot.getShouldMuteAudio (state.local.bigMuteMask.load(), state.local.muteMasks,
                                                                        pos, endPos);
@@ -310,7 +331,7 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (std::trunc (gridStart) == std::trunc (gridEnd))
             return 0;
 
-        const auto samplesToGrid = std::trunc (sampleRate * ((gridEnd - pos) * 4.0 / transport.bpm * 60.0));
+        const auto samplesToGrid = std::trunc (sampleRate * ((gridEnd - pos) * quarterNotesPerBar / transport.bpm * 60.0));
         return static_cast<int> (juce::jlimit (0.0, static_cast<double> (n), samplesToGrid));
     };
 
@@ -412,4 +433,5 @@ void VelarinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     shared.isPlaying.store (transport.isPlaying, publish);
     shared.bpm.store (transport.bpm, publish);
     shared.position.store (pos, publish);
+    shared.meter.store (transport.meter, publish);
 }

@@ -2,6 +2,7 @@
 
 #include "plugin/DawInfo.h"
 #include "plugin/GainRamp.h"
+#include "plugin/HostBars.h"
 #include "plugin/PositionFollower.h"
 #include "plugin/ProcessorData.h"
 #include "state/State.h"
@@ -82,11 +83,12 @@ private:
         bool isPlaying;
         double bpm;
         double position; // bars from the song start, not yet clamped
+        Meter meter;     // of those bars
     };
 
     /** The transport as the host reports it for a block of numSamples, or as
         last seen where it reports nothing. */
-    Transport readTransport (double posOffset, int numSamples, double sampleRate);
+    Transport readTransport (double posOffset, bool followMeter, int numSamples, double sampleRate);
 
     /** The tempo a position reports, clamped to 12..360; nothing when it reports none (or nonsense). */
     static juce::Optional<double> tempoOf (const juce::AudioPlayHead::PositionInfo& position) noexcept;
@@ -121,6 +123,7 @@ private:
     ProcessorData snapshot;
     // LV2 hosts report the transport only when it changes; this follows it between reports.
     PositionFollower positionFollower;
+    HostBars hostBars;
     // The arrangement lock's change count when snapshot was taken; at first
     // none it can hold, so that the first block takes one.
     uint64_t snapshotChanges = ~uint64_t {};

@@ -15,6 +15,7 @@ namespace
 {
     const juce::Identifier rootTag ("VelarinState"), globalTag ("Global"), localTag ("Local"),
         keyId ("key"), sendMidiId ("sendMidi"), singleNoteId ("singleNote"), posOffsetId ("posOffset"),
+        hostMeterId ("hostMeter"),
         widthId ("width"), modifiedId ("modified"), themeTag ("theme");
 
     constexpr juce::uint32 chunkMagic = 0x21324356; // "VC2!"
@@ -104,6 +105,8 @@ namespace
         shared.sendMidi = global.getProperty (sendMidiId, false);
         shared.singleNote = global.getProperty (singleNoteId, false);
         shared.posOffset = finiteIn (global.getProperty (posOffsetId, 0.0), 0.0, maxStartPosition);
+        // Projects saved before bars could follow the host's meter keep four quarter notes.
+        shared.barsFollowHostMeter = global.getProperty (hostMeterId, false);
         shared.editorWidth = static_cast<float> (finiteIn (global.getProperty (widthId, 0.0), 0.0, maxEditorWidth));
         shared.songRestored = true;
     }
@@ -136,6 +139,7 @@ juce::ValueTree createTree (const State& state)
     global.setProperty (posOffsetId, shared.posOffset.load(), nullptr);
     global.setProperty (widthId, static_cast<double> (shared.editorWidth.load()), nullptr);
     global.setProperty (modifiedId, modified, nullptr);
+    global.setProperty (hostMeterId, shared.barsFollowHostMeter.load(), nullptr);
 
     juce::ValueTree root (rootTag);
     root.appendChild (global, nullptr);

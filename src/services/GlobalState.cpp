@@ -38,6 +38,7 @@ State::State()
     settings.load();
     storage.load();
     refreshCachedSettings();
+    barsFollowHostMeter = static_cast<bool> (getSetting (hostmeter));
 
     refreshArrangements();
 
@@ -107,7 +108,7 @@ juce::var State::getSetting (const juce::Identifier& key) const
         { "username", "" },   { "scale", 1.0 },        { "guisync", true },
         { "devmode", false }, { "guide", "midi1" },    { "colorcoded", false },
         { "showhelp", true }, { "initmute", false },   { "uuid", "" },
-        { "message", "" },
+        { "message", "" },    { "hostmeter", false },
     };
 
     const juce::ScopedLock sl (settings.lock);

@@ -120,6 +120,7 @@ public:
     const juce::Identifier colorcoded { "colorcoded" };
     const juce::Identifier showhelp { "showhelp" };
     const juce::Identifier initmute { "initmute" };
+    const juce::Identifier hostmeter { "hostmeter" };
     const juce::Identifier uuid { "uuid" };
     const juce::Identifier analytics { "analytics" };
     const juce::Identifier message { "message" };
@@ -167,6 +168,9 @@ public:
     std::atomic<bool> sendMidi { false };
     std::atomic<bool> singleNote { false };
     std::atomic<double> posOffset { 0.0 }; // bars; read by the audio threads
+    /** A bar of the song is a bar of the host's meter, not four quarter notes.
+        Starts as the "hostmeter" setting; read by the audio threads. */
+    std::atomic<bool> barsFollowHostMeter { false };
     std::atomic<float> editorWidth { 0.0f };
 
     // For restores of projects: the song's change count once the song every

@@ -12,7 +12,7 @@ namespace
 
 bool AudioRequest::operator== (const AudioRequest& other) const
 {
-    return style == other.style && blocks == other.blocks && lengths == other.lengths && bpm == other.bpm
+    return style == other.style && blocks == other.blocks && lengths == other.lengths && tempo == other.tempo
         && sampleRate == other.sampleRate && cueNames == other.cueNames;
 }
 
@@ -117,7 +117,7 @@ void Renderer::run()
 
         auto lastReported = 0.0;
         const auto written = stillWanted()
-                          && writeWavFile (target, request.blocks, request.lengths, request.style, request.bpm,
+                          && writeWavFile (target, request.blocks, request.lengths, request.style, request.tempo,
                                            request.sampleRate, request.cueNames, [&] (double done)
                                            {
                                                progress = done;

@@ -15,7 +15,8 @@ struct AudioRequest
     Style style = Style::audioFull;
     std::vector<Block> blocks;
     std::vector<Length> lengths;
-    double bpm = 0.0, sampleRate = 0.0;
+    Tempo tempo { 0.0 };
+    double sampleRate = 0.0;
     juce::StringArray cueNames;
 
     bool operator== (const AudioRequest& other) const;

@@ -105,9 +105,9 @@ namespace
 
     // Written in this order of operations everywhere, so that the truncations
     // of the song's length, the block lengths and the starts agree.
-    juce::int64 samplesOf (double bars, double bpm, double sampleRate)
+    juce::int64 samplesOf (double bars, Tempo tempo, double sampleRate)
     {
-        return static_cast<juce::int64> (bars * 4.0 / bpm * 60.0 * sampleRate);
+        return static_cast<juce::int64> (bars * tempo.meter.quarterNotesPerBar() / tempo.bpm * 60.0 * sampleRate);
     }
 
     float rampValue (juce::int64 i, juce::int64 length, int left, int right, bool full)
@@ -208,15 +208,15 @@ juce::MidiMessageSequence createMidiSequence (const std::vector<Block>& blocks, 
 }
 
 //==============================================================================
-AudioPlan planAudio (const std::vector<Block>& blocks, const std::vector<Length>& lengths, double bpm, double sampleRate)
+AudioPlan planAudio (const std::vector<Block>& blocks, const std::vector<Length>& lengths, Tempo tempo, double sampleRate)
 {
     AudioPlan plan;
 
-    if (blocks.empty() || bpm <= 0.0 || sampleRate <= 0.0)
+    if (blocks.empty() || tempo.bpm <= 0.0 || ! tempo.meter.isValid() || sampleRate <= 0.0)
         return plan;
 
     const auto totalBars = barsBefore (blocks, lengths, static_cast<int> (blocks.size()));
-    plan.numSamples = samplesOf (totalBars, bpm, sampleRate);
+    plan.numSamples = samplesOf (totalBars, tempo, sampleRate);
 
     const auto gap = static_cast<juce::int64> (static_cast<double> (plan.numSamples) * gapShare);
     int bars = 0;
@@ -224,8 +224,8 @@ AudioPlan planAudio (const std::vector<Block>& blocks, const std::vector<Length>
     for (const auto& block : blocks)
     {
         const auto length = barsOfType (lengths, block.type);
-        const auto blockSamples = samplesOf (length, bpm, sampleRate);
-        const auto start = samplesOf (bars, bpm, sampleRate);
+        const auto blockSamples = samplesOf (length, tempo, sampleRate);
+        const auto start = samplesOf (bars, tempo, sampleRate);
         const auto n = blockSamples - gap;
 
         plan.blockStarts.push_back (start);
@@ -259,9 +259,9 @@ void renderSamples (const AudioPlan& plan, Style style, juce::int64 first, float
 }
 
 juce::AudioBuffer<float> renderAudio (const std::vector<Block>& blocks, const std::vector<Length>& lengths,
-                                      Style style, double bpm, double sampleRate)
+                                      Style style, Tempo tempo, double sampleRate)
 {
-    const auto plan = planAudio (blocks, lengths, bpm, sampleRate);
+    const auto plan = planAudio (blocks, lengths, tempo, sampleRate);
 
     if (isMidi (style) || plan.numSamples > std::numeric_limits<int>::max())
         return {};
@@ -306,16 +306,16 @@ namespace
     constexpr juce::int64 maxWavSamples = std::numeric_limits<juce::uint32>::max() / (wavBits / 8) - 1024;
 } // namespace
 
-bool fitsInWavFile (const std::vector<Block>& blocks, const std::vector<Length>& lengths, double bpm, double sampleRate)
+bool fitsInWavFile (const std::vector<Block>& blocks, const std::vector<Length>& lengths, Tempo tempo, double sampleRate)
 {
-    return planAudio (blocks, lengths, bpm, sampleRate).numSamples <= maxWavSamples;
+    return planAudio (blocks, lengths, tempo, sampleRate).numSamples <= maxWavSamples;
 }
 
 bool writeWavFile (const juce::File& target, const std::vector<Block>& blocks, const std::vector<Length>& lengths,
-                   Style style, double bpm, double sampleRate, const juce::StringArray& cueNames,
+                   Style style, Tempo tempo, double sampleRate, const juce::StringArray& cueNames,
                    const std::function<bool (double)>& carryOn)
 {
-    const auto plan = planAudio (blocks, lengths, bpm, sampleRate);
+    const auto plan = planAudio (blocks, lengths, tempo, sampleRate);
 
     if (isMidi (style) || plan.numSamples > maxWavSamples)
         return false;
@@ -352,13 +352,14 @@ bool writeWavFile (const juce::File& target, const std::vector<Block>& blocks, c
     });
 }
 
-bool writeFile (const juce::File& target, const Arrangement& song, Style style, double bpm, double sampleRate,
+bool writeFile (const juce::File& target, const Arrangement& song, Style style, Tempo tempo, double sampleRate,
                 const juce::StringArray& blockNames, const juce::String& trackName)
 {
     if (isMidi (style))
-        return MidiFileWriter::writeFile (target, createMidiSequence (song.blocks, song.lengths, style, blockNames), trackName);
+        return MidiFileWriter::writeFile (target, createMidiSequence (song.blocks, song.lengths, style, blockNames), trackName,
+                                          tempo.meter);
 
-    return writeWavFile (target, song.blocks, song.lengths, style, bpm, sampleRate, blockNames);
+    return writeWavFile (target, song.blocks, song.lengths, style, tempo, sampleRate, blockNames);
 }
 
 juce::StringArray blockNamesOf (Global::State& global)
@@ -368,7 +369,7 @@ juce::StringArray blockNamesOf (Global::State& global)
 }
 
 //==============================================================================
-Export exportToCache (Global::State& global, double bpm, double sampleRate, juce::Time now)
+Export exportToCache (Global::State& global, Tempo tempo, double sampleRate, juce::Time now)
 {
     global.clearTempCache();
 
@@ -383,7 +384,7 @@ Export exportToCache (Global::State& global, double bpm, double sampleRate, juce
 
     Export result;
     result.file = Cache::getDirectory().getChildFile (name + extensionOf (style));
-    result.written = writeFile (result.file, song, style, bpm, sampleRate, names, name);
+    result.written = writeFile (result.file, song, style, tempo, sampleRate, names, name);
     return result;
 }
 } // namespace GuideTrack

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Arrangement.h"
+#include "model/Meter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -56,7 +57,7 @@ struct AudioPlan
     std::vector<juce::int64> blockStarts;   // the first sample of every block, ramp or not
 };
 
-AudioPlan planAudio (const std::vector<Block>& blocks, const std::vector<Length>& lengths, double bpm, double sampleRate);
+AudioPlan planAudio (const std::vector<Block>& blocks, const std::vector<Length>& lengths, Tempo tempo, double sampleRate);
 
 /** Samples first .. first + num - 1 of the track, so that a long song can be
     rendered piece by piece into a small buffer. */
@@ -65,14 +66,14 @@ void renderSamples (const AudioPlan& plan, Style style, juce::int64 first, float
 /** The whole track in one buffer (one channel); empty for a MIDI style or a
     song too long for one buffer. */
 juce::AudioBuffer<float> renderAudio (const std::vector<Block>& blocks, const std::vector<Length>& lengths,
-                                      Style style, double bpm, double sampleRate);
+                                      Style style, Tempo tempo, double sampleRate);
 
 /** WAV metadata with a cue point at every block's first sample, labelled with
     cueNames[i] (blocks without a name get no cue). */
 juce::StringPairArray createCueMetadata (const AudioPlan& plan, const juce::StringArray& cueNames);
 
 /** Whether a WAV file's 32-bit sizes can hold the track. */
-bool fitsInWavFile (const std::vector<Block>& blocks, const std::vector<Length>& lengths, double bpm, double sampleRate);
+bool fitsInWavFile (const std::vector<Block>& blocks, const std::vector<Length>& lengths, Tempo tempo, double sampleRate);
 
 /** Writes a 16-bit mono WAV file of the track through a temporary file beside
     target, rendering it piece by piece. After each piece carryOn, if given,
@@ -80,12 +81,13 @@ bool fitsInWavFile (const std::vector<Block>& blocks, const std::vector<Length>&
     (target untouched) when it could not be written, was given up or is too
     long for a WAV file. */
 bool writeWavFile (const juce::File& target, const std::vector<Block>& blocks, const std::vector<Length>& lengths,
-                   Style style, double bpm, double sampleRate, const juce::StringArray& cueNames,
+                   Style style, Tempo tempo, double sampleRate, const juce::StringArray& cueNames,
                    const std::function<bool (double)>& carryOn = {});
 
 /** The guide track of song in style, written to target (any extension);
-    trackName names the MIDI track. False, with target untouched, on failure. */
-bool writeFile (const juce::File& target, const Arrangement& song, Style style, double bpm, double sampleRate,
+    trackName names the MIDI track, which is in the tempo's meter. False, with
+    target untouched, on failure. */
+bool writeFile (const juce::File& target, const Arrangement& song, Style style, Tempo tempo, double sampleRate,
                 const juce::StringArray& blockNames, const juce::String& trackName);
 
 /** The names the guide track gives the current arrangement's blocks: each
@@ -102,5 +104,5 @@ struct Export
 /** What the guide button does before its drag: empties the cache folder of
     earlier exports, then writes the current arrangement in the style of the
     "guide" setting into the cache folder, named for now. */
-Export exportToCache (Global::State& global, double bpm, double sampleRate, juce::Time now = juce::Time::getCurrentTime());
+Export exportToCache (Global::State& global, Tempo tempo, double sampleRate, juce::Time now = juce::Time::getCurrentTime());
 } // namespace GuideTrack

@@ -10,6 +10,7 @@
 #include "SessionFile.h"
 
 #include "model/Arrangement.h"
+#include "model/Meter.h"
 
 #include <gtest/gtest.h>
 
@@ -77,15 +78,43 @@ struct Take
     double earlierBpm = 0.0;  // when not 0, the tempo before tempoChangeBar
     double tempoChangeBar = 0.0;
 
+    // The session's meter, with one tempo: from meterChangeBar on (a host bar
+    // counted from 0), and earlierMeter before it when that is not 0.
+    Meter meter {};
+    Meter earlierMeter {};
+    double meterChangeBar = 0.0;
+    bool followMeter = false; // the plug-in's "Bars Follow Host Meter"
+
     static double samplesPerBarAt (double tempo) { return sampleRate * 60.0 / tempo * 4.0; }
 
-    /** How Ardour's session script is given the tempo. */
+    /** How Ardour's session script is given the tempo and the meter. */
     juce::String tempo() const
     {
-        if (earlierBpm <= 0.0)
-            return juce::String (bpm);
+        auto text = earlierBpm <= 0.0 ? juce::String (bpm)
+                                      : juce::String (earlierBpm) + "," + juce::String (tempoChangeBar) + "," + juce::String (bpm);
 
-        return juce::String (earlierBpm) + "," + juce::String (tempoChangeBar) + "," + juce::String (bpm);
+        if (meterChangeBar > 0.0)
+            return text + "@" + earlierMeter.toText() + "," + juce::String (meterChangeBar) + "," + meter.toText();
+
+        return meter == Meter {} ? text : text + "@" + meter.toText();
+    }
+
+    /** The quarter notes from the timeline's start to a bar of the song: bars
+        of the host's meter when they follow it, four quarter notes otherwise. */
+    double quarterNotesAt (double songBar) const
+    {
+        if (! followMeter)
+            return (posOffset + songBar) * 4.0;
+
+        const auto hostBar = posOffset + songBar;
+
+        if (meterChangeBar <= 0.0)
+            return hostBar * meter.quarterNotesPerBar();
+
+        if (hostBar <= meterChangeBar)
+            return hostBar * earlierMeter.quarterNotesPerBar();
+
+        return meterChangeBar * earlierMeter.quarterNotesPerBar() + (hostBar - meterChangeBar) * meter.quarterNotesPerBar();
     }
 
     /** Ardour hands the plug-in a position rounded to 1/1920 of a quarter note
@@ -108,15 +137,24 @@ struct Take
         return std::llround (tempoChangeBar * samplesPerBarAt (earlierBpm) + (hostBar - tempoChangeBar) * samplesPerBarAt (bpm));
     }
 
-    juce::int64 firstSample() const { return sampleAt (posOffset - 0.5); }
-    juce::int64 endSample() const { return sampleAt (posOffset + songBars); }
+    /** The sample at which a bar of the song starts. */
+    juce::int64 sampleOfSongBar (double songBar) const
+    {
+        if (meter == Meter {} && meterChangeBar <= 0.0)
+            return sampleAt (posOffset + songBar);
+
+        return std::llround (quarterNotesAt (songBar) * sampleRate * 60.0 / bpm);
+    }
+
+    juce::int64 firstSample() const { return sampleOfSongBar (-0.5); }
+    juce::int64 endSample() const { return sampleOfSongBar (songBars); }
 
     std::vector<MutingCheck::Edge> edges (const std::vector<SongEdge>& songEdges) const
     {
         std::vector<MutingCheck::Edge> result;
 
         for (const auto& edge : songEdges)
-            result.push_back ({ sampleAt (posOffset + edge.bar) - firstSample(), edge.toMuted });
+            result.push_back ({ sampleOfSongBar (edge.bar) - firstSample(), edge.toMuted });
 
         return result;
     }
@@ -128,6 +166,14 @@ inline void PrintTo (const Take& take, std::ostream* os)
         *os << take.earlierBpm << " BPM up to bar " << take.tempoChangeBar << ", then ";
 
     *os << take.bpm << " BPM, DAW start position " << take.posOffset << " bars";
+
+    if (take.meterChangeBar > 0.0)
+        *os << ", " << take.earlierMeter.toText() << " up to bar " << take.meterChangeBar << ", then " << take.meter.toText();
+    else if (take.meter != Meter {})
+        *os << ", in " << take.meter.toText();
+
+    if (take.followMeter)
+        *os << ", bars following the meter";
 }
 
 inline juce::File bundleOf (ArdourTools::Format format)
@@ -248,6 +294,7 @@ protected:
 
         global->setAttribute ("key", songKey());
         global->setAttribute ("posOffset", take.posOffset);
+        global->setAttribute ("hostMeter", take.followMeter ? 1 : 0);
 
         for (const auto& mask : masks)
         {

@@ -205,6 +205,11 @@ TEST_F (HomeBarTest, DurationsAreAtThisInstancesTempo)
     auto row = bar->rows[10];
     EXPECT_EQ (box().getItemSubText (10), HomeBar::formatDuration (row.calculateLength(), 90.0));
     EXPECT_NE (box().getItemSubText (10), HomeBar::formatDuration (row.calculateLength(), 150.0));
+
+    // And in bars of the meter it last saw.
+    EXPECT_EQ (HomeBar::formatDuration (64, 120.0, 3.0), "1:36");
+    dawInfo.meter = Meter { 6, 8 };
+    EXPECT_EQ (box().getItemSubText (10), HomeBar::formatDuration (row.calculateLength(), 90.0, 3.0));
 }
 
 TEST_F (HomeBarTest, SearchRanksEveryRowAndReturnLoadsTheTopOne)

@@ -125,7 +125,7 @@ protected:
 TEST_F (SettingsMenuTest, EntriesInOrderWithAndWithoutDeveloperModeAndMessage)
 {
     const juce::StringArray settings { "About", "-", "Scale>", "UI Sync>", "Color Coded Buildings>", "Show Help Texts>",
-                                       "DAW Start Position>", "Part Mutes Resolution>", "New Tracks Muted>",
+                                       "DAW Start Position>", "Bars Follow Host Meter", "Part Mutes Resolution>", "New Tracks Muted>",
                                        "Guide Track>", "Mute Smoothing>", "XML Copy" };
     const juce::StringArray developer { "-", "Clear Cache", "Open Cache Folder", "Copy Hard Code", "Copy XML Prompt" };
     const juce::StringArray end { "-", "User Manual", "Send Feedback" };
@@ -249,6 +249,32 @@ TEST_F (SettingsMenuTest, EachChoiceWritesItsValueAndAnnouncesIt)
 
         EXPECT_EQ (triggered, expectedCalls) << what;
     }
+}
+
+TEST_F (SettingsMenuTest, BarsFollowHostMeterIsATickedSwitchKeptInTheSettings)
+{
+    const auto isTicked = [this]
+    {
+        const auto m = menu();
+        const auto* entry = find (m, "Bars Follow Host Meter");
+        return entry != nullptr && entry->isTicked;
+    };
+
+    auto& global = *state->global;
+    EXPECT_FALSE (global.barsFollowHostMeter);
+    EXPECT_FALSE (isTicked());
+
+    for (const bool expected : { true, false })
+    {
+        choose ({}, "Bars Follow Host Meter");
+        EXPECT_EQ (global.barsFollowHostMeter.load(), expected);
+        EXPECT_EQ (global.getSetting (global.hostmeter), juce::var (expected));
+        EXPECT_EQ (isTicked(), expected);
+    }
+
+    // A project that follows the host's meter ticks it, whatever the settings say.
+    global.barsFollowHostMeter = true;
+    EXPECT_TRUE (isTicked());
 }
 
 TEST_F (SettingsMenuTest, AboutFollowsTheSyncSetting)

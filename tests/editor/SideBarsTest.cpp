@@ -67,6 +67,21 @@ TEST_F (SideBarsTest, PlayingTime)
     EXPECT_EQ (Components::RightBar::playingTime (1, 120.0), "0:02");
 }
 
+TEST_F (SideBarsTest, PlayingTimeInBarsOfTheHostsMeter)
+{
+    EXPECT_EQ (Components::RightBar::playingTime (60, 120.0, 3.0), "1:30");  // 3/4 or 6/8
+    EXPECT_EQ (Components::RightBar::playingTime (60, 120.0, 3.5), "1:45");  // 7/8
+    EXPECT_EQ (Components::RightBar::playingTime (60, 120.0, 6.0), "3:00");  // 12/8
+
+    // The time the bar shows is in the meter the instance last saw.
+    Components::RightBar bar (*state, dawInfo);
+    state->global->setArrangement (*Arrangement ("Sixty", Genre::PopRockDisco, { Block::Type::Chorus, Block::Type::Chorus },
+                                                 std::vector<Length> (Block::numTypes, Length::Thirtytwo)).encrypt());
+    dawInfo.bpm = 120.0;
+    dawInfo.meter = Meter { 3, 4 };
+    EXPECT_EQ (bar.currentTime(), "1:36"); // 64 bars of 3 quarter notes
+}
+
 TEST_F (SideBarsTest, TheCollapseButtonSitsInTheTopSquare)
 {
     Components::RightBar bar (*state, dawInfo);

@@ -196,6 +196,80 @@ TEST_F (BlockFunctionTest, TheGainSwitchesWhereTheBarLineIsCrossed)
     }
 }
 
+TEST_F (BlockFunctionTest, BarsThatFollowTheHostsMeterAreBarsOfThatMeter)
+{
+    setSong (Arrangement ("Twenty", Genre::PopRockDisco, { T::Verse, T::Chorus, T::Air },
+                          { Length::Eight, Length::Eight, Length::Eight, Length::Eight,
+                            Length::Eight, Length::Eight, Length::Eight, Length::Four })); // 20 bars
+    processor->state.global->barsFollowHostMeter = true;
+
+    struct Case { Meter meter; double ppq; double barStart; double offset; double expected; };
+
+    const Case cases[] = {
+        { { 3, 4 }, 4.5, 3.0, 0.0, 1.5 },   { { 3, 4 }, 30.0, 30.0, 2.0, 8.0 },
+        { { 6, 8 }, 7.5, 6.0, 0.0, 2.5 },   { { 5, 4 }, 12.5, 10.0, 1.0, 1.5 },
+        { { 7, 8 }, 8.75, 7.0, 0.0, 2.5 },  { { 12, 8 }, 15.0, 12.0, 1.0, 1.5 },
+        { { 4, 4 }, 10.0, 8.0, 0.0, 2.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = c.meter.toText() + " at " + juce::String (c.ppq);
+        processor->state.global->posOffset = c.offset;
+        playHead.timeSignature = { c.meter.numerator, c.meter.denominator };
+        playHead.ppqOfLastBarStart = c.barStart;
+        playHead.ppqPosition = c.ppq;
+        processOnes (64);
+        EXPECT_DOUBLE_EQ (processor->dawInfo.position.load(), c.expected) << what;
+        EXPECT_DOUBLE_EQ (processor->dawInfo.globalInfo->position.load(), c.expected) << what;
+        EXPECT_EQ (processor->dawInfo.meter.load(), c.meter) << what;
+        EXPECT_EQ (processor->dawInfo.globalInfo->meter.load(), c.meter) << what;
+    }
+
+    // Off, the same report is four quarter notes to the bar, as it always was.
+    processor->state.global->barsFollowHostMeter = false;
+    processor->state.global->posOffset = 0.0;
+    playHead.timeSignature = { 3, 4 };
+    playHead.ppqOfLastBarStart = 3.0;
+    playHead.ppqPosition = 4.5;
+    processOnes (64);
+    EXPECT_DOUBLE_EQ (processor->dawInfo.position.load(), 1.125);
+    EXPECT_EQ (processor->dawInfo.meter.load(), Meter {});
+}
+
+TEST_F (BlockFunctionTest, TheGainSwitchesWhereTheHostMetersBarLineIsCrossed)
+{
+    muteChorus();
+    setSmoothing (0.0); // instant: the gain jumps
+    processor->state.global->barsFollowHostMeter = true;
+
+    struct Case { Meter meter; double bpm; };
+
+    for (const auto& c : { Case { { 3, 4 }, 120.0 }, Case { { 6, 8 }, 90.0 }, Case { { 5, 4 }, 150.0 },
+                           Case { { 7, 8 }, 100.0 }, Case { { 12, 8 }, 60.0 } })
+    {
+        const auto what = c.meter.toText() + " at " + juce::String (c.bpm) + " BPM";
+        const auto quarterNotesPerBar = c.meter.quarterNotesPerBar();
+
+        // A quarter of a bar before the Chorus, whose bar 4 starts where the host's bar 5 does.
+        playHead.bpm = c.bpm;
+        playHead.timeSignature = { c.meter.numerator, c.meter.denominator };
+        playHead.ppqOfLastBarStart = 3.0 * quarterNotesPerBar;
+        playHead.ppqPosition = 3.75 * quarterNotesPerBar;
+        processOnes (64);
+
+        // Half a bar: the block crosses the one bar line only (the gain switches at the last it crosses).
+        const auto block = processOnes (static_cast<int> (sampleRate * 0.5 * quarterNotesPerBar / c.bpm * 60.0));
+        const auto switchSample = static_cast<int> (sampleRate * ((4.0 - 3.75) * quarterNotesPerBar / c.bpm * 60.0));
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_EQ (block.getSample (channel, switchSample - 1), 1.0f) << what;
+            EXPECT_EQ (block.getSample (channel, switchSample), 0.0f) << what;
+        }
+    }
+}
+
 TEST_F (BlockFunctionTest, EdgesRampOverTheSmoothingTime)
 {
     muteChorus();

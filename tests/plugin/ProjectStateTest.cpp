@@ -150,6 +150,24 @@ TEST_F (ProjectStateTest, ALoneInstanceRestoresEverything)
     EXPECT_EQ (arrangementCallbacks, 1);
 }
 
+TEST_F (ProjectStateTest, BarsFollowingTheHostsMeterComeBackWithTheProjectAndOlderProjectsKeepFourQuarterNotes)
+{
+    processor->state.global->barsFollowHostMeter = true;
+    const auto chunk = save (*processor);
+    const auto xml = HostHarness::chunkToXml (chunk);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("Global")->getStringAttribute ("hostMeter"), "1");
+
+    // A project saved before the setting existed has no such attribute.
+    auto older = *xml;
+    older.getChildByName ("Global")->removeAttribute ("hostMeter");
+    restore (*processor, HostHarness::xmlToChunk (older));
+    EXPECT_FALSE (processor->state.global->barsFollowHostMeter);
+
+    restore (*processor, chunk);
+    EXPECT_TRUE (processor->state.global->barsFollowHostMeter);
+}
+
 TEST_F (ProjectStateTest, AReopenedProjectShowsTheBaseColoursOfItsTheme)
 {
     for (const auto& builtIn : { Theme (Themes::Normal()), Theme (Themes::Modern()) })

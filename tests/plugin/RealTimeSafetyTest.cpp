@@ -99,6 +99,21 @@ TEST_F (RealTimeSafetyTest, ProcessingNeverAllocates)
     }
 }
 
+TEST_F (RealTimeSafetyTest, BarsFollowingTheHostsMeterNeverAllocate)
+{
+    setSong (Arrangements::getIncludedArrangements()[56]);
+    processor->state.local.setMuteMask (Block::Type::Chorus, { false, 2, 10, 16 });
+    processor->state.global->barsFollowHostMeter = true;
+    playHead.timeSignature = { 7, 8 };
+    playHead.ppqOfLastBarStart = 0.0; // a bar start off the grid of most positions: counted afresh
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto run = process (buffer, 500);
+    EXPECT_EQ (run.allocations, 0);
+    EXPECT_TRUE (run.rampSeen);
+    EXPECT_EQ (processor->dawInfo.meter.load(), (Meter { 7, 8 }));
+}
+
 TEST_F (RealTimeSafetyTest, EditsOfTheSongNeverAllocateWhileHoldingTheLockTheAudioThreadWaitsOn)
 {
     auto& state = processor->state;

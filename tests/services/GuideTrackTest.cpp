@@ -475,6 +475,86 @@ TEST (GuideTrackTest, WavFileReadsBackWithItsCues)
     }
 }
 
+TEST (GuideTrackTest, AMidiTrackInThreeFourHasItsTimeSignatureAndBarsOfThreeQuarterNotes)
+{
+    // Verse 2 bars, Chorus 1 bar, Verse 2 bars: the blocks start at bars 0, 2 and 3.
+    const Arrangement song ("Waltz", Genre::PopRockDisco, { Block::Type::Verse, Block::Type::Chorus, Block::Type::Verse },
+                            lengthsOf (Length::Two, Length::One));
+    const juce::StringArray names { "Verse 1", "Chorus", "Verse 2" };
+    const auto target = freshTarget ("waltz.mid");
+    ASSERT_TRUE (GuideTrack::writeFile (target, song, Style::midiOutline, { 120.0, { 3, 4 } }, 48000.0, names, "Waltz"));
+
+    juce::MidiFile file;
+    juce::FileInputStream in (target);
+    ASSERT_TRUE (file.readFrom (in));
+    EXPECT_EQ (file.getTimeFormat(), 960);
+    ASSERT_EQ (file.getNumTracks(), 1);
+    const auto& track = *file.getTrack (0);
+
+    constexpr double ticksPerBar = 3 * 960.0;
+    int signatures = 0;
+    juce::StringArray markers;
+    double firstNote = -1.0, lastNoteEnd = 0.0;
+
+    for (int i = 0; i < track.getNumEvents(); ++i)
+    {
+        const auto& message = track.getEventPointer (i)->message;
+
+        if (message.isTimeSignatureMetaEvent())
+        {
+            int numerator = 0, denominator = 0;
+            message.getTimeSignatureInfo (numerator, denominator);
+            EXPECT_EQ (numerator, 3);
+            EXPECT_EQ (denominator, 4);
+            EXPECT_EQ (message.getTimeStamp(), 0.0);
+            ++signatures;
+        }
+        else if (message.isTextMetaEvent() && message.getMetaEventType() == 6)
+        {
+            markers.add (message.getTextFromTextMetaEvent() + "@" + juce::String (message.getTimeStamp() / ticksPerBar));
+        }
+        else if (message.isNoteOn() && firstNote < 0.0)
+        {
+            firstNote = message.getTimeStamp();
+        }
+        else if (message.isNoteOff())
+        {
+            lastNoteEnd = std::max (lastNoteEnd, message.getTimeStamp());
+        }
+    }
+
+    EXPECT_EQ (signatures, 1);
+    EXPECT_EQ (markers, (juce::StringArray { "Verse 1@0", "Chorus@2", "Verse 2@3" }));
+    EXPECT_EQ (firstNote, 0.0);
+    EXPECT_EQ (lastNoteEnd, (5.0 - 0.25) * ticksPerBar); // the roof's last note ends a quarter bar before the song does
+
+    // In 4/4 the file is what it always was: no time signature, 3840 ticks a bar.
+    const auto plain = freshTarget ("plain.mid");
+    const auto named = freshTarget ("named.mid");
+    ASSERT_TRUE (GuideTrack::writeFile (plain, song, Style::midiOutline, 120.0, 48000.0, names, "Waltz"));
+    ASSERT_TRUE (GuideTrack::writeFile (named, song, Style::midiOutline, { 120.0, { 4, 4 } }, 48000.0, names, "Waltz"));
+    EXPECT_TRUE (plain.hasIdenticalContentTo (named));
+}
+
+TEST (GuideTrackTest, AWavTracksBarsAndCuesLastAsLongAsBarsOfTheMeter)
+{
+    const std::vector<Block> blocks { block (Block::Type::Verse, 3, 3), block (Block::Type::Chorus, 7, 0) };
+    const auto lengths = lengthsOf (Length::Two, Length::One);
+
+    struct Case { Meter meter; juce::int64 samplesPerBar; };
+
+    // At 120 BPM and 8 kHz a quarter note is 4000 samples.
+    for (const auto& c : { Case { { 3, 4 }, 12000 }, Case { { 6, 8 }, 12000 }, Case { { 7, 8 }, 14000 }, Case { { 4, 4 }, 16000 } })
+    {
+        const auto plan = GuideTrack::planAudio (blocks, lengths, { 120.0, c.meter }, 8000.0);
+        EXPECT_EQ (plan.numSamples, 3 * c.samplesPerBar) << c.meter.toText();
+        EXPECT_EQ (plan.blockStarts, (std::vector<juce::int64> { 0, 2 * c.samplesPerBar })) << c.meter.toText();
+
+        const auto cues = GuideTrack::createCueMetadata (plan, { "Verse", "Chorus" });
+        EXPECT_EQ (cues["Cue1Offset"], juce::String (2 * c.samplesPerBar)) << c.meter.toText();
+    }
+}
+
 TEST (GuideTrackTest, EachCuePointHoldsItsBlocksFirstSampleAsPositionAndOffset)
 {
     // Readers differ in the field they place a cue by: both hold the block's start.

@@ -116,6 +116,29 @@ TEST_F (ExportToolTest, GuideFilesAreThoseOfTheGuideButton)
     }
 }
 
+TEST_F (ExportToolTest, GuideFilesInTheGivenMeter)
+{
+    const auto a = song();
+    const juce::StringArray names { "Intro", "Drop 1", "Build", "Drop 2" };
+
+    for (const auto* style : { "midi2", "wav1" })
+    {
+        for (const auto& [text, meter] : { std::pair { "3/4", Meter { 3, 4 } }, { "6/8", Meter { 6, 8 } }, { "12/8", Meter { 12, 8 } } })
+        {
+            SCOPED_TRACE (juce::String (style) + " in " + text);
+            const auto run = runTool ({ "guide", "--key", key(), "--style", style, "--bpm", "90", "--meter", text, "--out", "guide file" },
+                                      folder);
+            ASSERT_EQ (run.status, 0) << run.err;
+
+            GuideTrack::Style guideStyle;
+            ASSERT_TRUE (GuideTrack::styleFromText (style, guideStyle));
+            const auto expected = folder.getChildFile ("expected");
+            ASSERT_TRUE (GuideTrack::writeFile (expected, a, guideStyle, { 90.0, meter }, 48000.0, names, "guide file"));
+            EXPECT_TRUE (folder.getChildFile ("guide file").hasIdenticalContentTo (expected));
+        }
+    }
+}
+
 TEST_F (ExportToolTest, XmlAndKeyGoBothWays)
 {
     const auto a = song();
@@ -167,6 +190,8 @@ TEST_F (ExportToolTest, FailuresSayWhatWentWrongAndWriteNothing)
         { { "guide", "--key", key(), "--style", "wav1", "--bpm", "fast", "--out", "t.wav" }, "--bpm must be a number" },
         { { "guide", "--key", key(), "--style", "wav1", "--bpm", "400", "--out", "t.wav" }, "--bpm must be a number" },
         { { "guide", "--key", key(), "--style", "wav1", "--rate", "-48000", "--out", "t.wav" }, "--rate must be a number" },
+        { { "guide", "--key", key(), "--style", "wav1", "--meter", "3/5", "--out", "t.wav" }, "--meter must be a meter" },
+        { { "guide", "--key", key(), "--style", "midi1", "--meter", "waltz", "--out", "t.mid" }, "--meter must be a meter" },
         { { "guide", "--key", key(), "--style", "midi1", "--out", "missing/t.mid" }, "could not write" },
         { { "guide", "--key", key(), "--style", "midi1", "--out", "a folder" }, "could not write" },
         { { "guide", "--key", key(), "--style", "midi1" }, "missing --out" },

@@ -1,12 +1,12 @@
 // velarin-export: the arrangement's files from the command line, for scripted sessions.
 //
-//     velarin-export guide --key KEY --style midi1|midi2|wav1|wav2 [--bpm 120] [--rate 48000] --out PATH
+//     velarin-export guide --key KEY --style midi1|midi2|wav1|wav2 [--bpm 120] [--meter 4/4] [--rate 48000] --out PATH
 //     velarin-export xml --key KEY [--bpm 120]
 //     velarin-export key --xml PATH
 //     velarin-export picture --key KEY [--user NAME] --out PATH.jpg
 //
-// "guide" writes the file the guide button writes for that arrangement, tempo
-// and sample rate; "xml" prints the XML form; "key" prints the share key of an
+// "guide" writes the file the guide button writes for that arrangement, tempo,
+// meter (of the song's bars, as when they follow the host's) and sample rate; "xml" prints the XML form; "key" prints the share key of an
 // XML file; "picture" writes the picture the export page shows and drags out,
 // with NAME as the user's name or comment. Every failure prints one line on stderr and exits with 1, leaving
 // nothing at the target path. It runs with a HOME of its own, so the user's
@@ -89,6 +89,20 @@ public:
         return value;
     }
 
+    /** The meter given for option ("3/4"), 4/4 when absent, or nothing if it is not one. */
+    std::optional<Meter> meter (const juce::String& option)
+    {
+        if (! values.containsKey (option))
+            return Meter {};
+
+        if (auto given = Meter::fromText (values[option]))
+            return given;
+
+        note (option + " must be a meter such as 3/4 or 6/8 (1 to 64 over 1, 2, 4, 8, 16, 32 or 64), not "
+              + values[option].quoted());
+        return {};
+    }
+
     /** The value given for option, or fallback when it is absent. */
     juce::String textOr (const juce::String& option, const juce::String& fallback) const
     {
@@ -134,6 +148,7 @@ int exportGuide (Options options)
     const auto styleText = options.text ("--style");
     const auto key = options.text ("--key");
     const auto bpm = options.number ("--bpm", DawInfo::defaultBpm, DawInfo::minBpm, DawInfo::maxBpm);
+    const auto meter = options.meter ("--meter");
     const auto rate = options.number ("--rate", defaultRate, minRate, maxRate);
     const auto out = options.text ("--out");
 
@@ -155,7 +170,8 @@ int exportGuide (Options options)
     if (target.isDirectory())
         return fail ("could not write " + target.getFullPathName() + ": it is a folder");
 
-    if (! GuideTrack::writeFile (target, *song, style, *bpm, *rate, blockNamesOf (*song), target.getFileNameWithoutExtension()))
+    if (! GuideTrack::writeFile (target, *song, style, { *bpm, *meter }, *rate, blockNamesOf (*song),
+                                 target.getFileNameWithoutExtension()))
         return fail ("could not write " + target.getFullPathName());
 
     std::cout << "wrote " << target.getFullPathName() << std::endl;
@@ -256,7 +272,7 @@ int run (const juce::StringArray& args)
     const auto command = args[0];
 
     if (command == "guide")
-        return exportGuide (Options (args, { "--key", "--style", "--bpm", "--rate", "--out" }));
+        return exportGuide (Options (args, { "--key", "--style", "--bpm", "--meter", "--rate", "--out" }));
 
     if (command == "xml")
         return printXml (Options (args, { "--key", "--bpm" }));

@@ -24,7 +24,9 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PlayHead::getPosition() const
     info.setIsPlaying (playing);
     info.setTimeInSamples (timeInSamples);
     info.setTimeInSeconds (bpm > 0.0 ? ppqPosition * 60.0 / bpm : 0.0);
-    info.setTimeSignature (TimeSignature { 4, 4 });
+    info.setTimeSignature (timeSignature);
+    info.setPpqPositionOfLastBarStart (ppqOfLastBarStart);
+    info.setBarCount (barCount);
     return info;
 }
 

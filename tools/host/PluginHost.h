@@ -26,6 +26,9 @@ public:
     bool reportsNothing = false; // a host whose play head answers no query
     bool reportsTempo = true;
     bool reportsPpq = true;
+    TimeSignature timeSignature { 4, 4 };
+    juce::Optional<double> ppqOfLastBarStart;   // as a VST3 host tells it, when it does
+    juce::Optional<juce::int64> barCount;       // as an LV2 host tells it, when it does
 };
 
 /** What a host reads from the plug-in's VST3 factory. */

@@ -77,7 +77,7 @@ HomeBar::HomeBar (State& stateToUse, ConfirmationWindow& confirmationWindowToUse
             return juce::String();
 
         // Worked out when the rows were built, not at every paint of the list.
-        return formatDuration (rows[static_cast<size_t> (i)].length, dawInfo.bpm.load());
+        return formatDuration (rows[static_cast<size_t> (i)].length, dawInfo.bpm.load(), dawInfo.meter.load().quarterNotesPerBar());
     };
     box.previousButton.onClick = [this] { step (false); };
     box.nextButton.onClick = [this] { step (true); };
@@ -186,7 +186,7 @@ juce::String HomeBar::rowName (int i) const
     return Global::State::displayName (rows[static_cast<size_t> (i)]);
 }
 
-juce::String HomeBar::formatDuration (int bars, double bpm)
+juce::String HomeBar::formatDuration (int bars, double bpm, double quarterNotesPerBar)
 {
     if (bars < 0)
         return {};
@@ -194,7 +194,7 @@ juce::String HomeBar::formatDuration (int bars, double bpm)
     if (! (bpm > 0.0))
         bpm = DawInfo::defaultBpm;
 
-    const auto t = static_cast<int> (bars * 60.0 * 4.0 / bpm);
+    const auto t = static_cast<int> (bars * 60.0 * quarterNotesPerBar / bpm);
     const auto seconds = t % 60;
     return juce::String (t / 60) + ":" + (seconds < 10 ? "0" : "") + juce::String (seconds);
 }

@@ -91,9 +91,9 @@ public:
     /** The name of row i. */
     juce::String rowName (int i) const;
 
-    /** How long bars last at bpm, as minutes:seconds ("2:08"); empty for a row
-        that cannot be decoded. */
-    static juce::String formatDuration (int bars, double bpm);
+    /** How long bars (of quarterNotesPerBar) last at bpm, as minutes:seconds
+        ("2:08"); empty for a row that cannot be decoded. */
+    static juce::String formatDuration (int bars, double bpm, double quarterNotesPerBar = 4.0);
 
     /** The menu's texts, and what the guide style menu writes into "guide". */
     static constexpr const char* unsavedChangesMessage = "Unsaved Changes Will Be Lost";

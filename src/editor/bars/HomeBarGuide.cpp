@@ -122,7 +122,7 @@ void HomeBar::showGuideMenu()
 void HomeBar::exportAndDragGuideTrack()
 {
     auto& global = state.global.get();
-    const auto bpm = dawInfo.globalInfo->bpm.load();
+    const Tempo tempo { dawInfo.globalInfo->bpm.load(), dawInfo.globalInfo->meter.load() };
     const auto sampleRate = dawInfo.sampleRate.load();
     GuideTrack::Style style;
 
@@ -136,7 +136,7 @@ void HomeBar::exportAndDragGuideTrack()
     // A MIDI track takes a few kilobytes and milliseconds: written at once.
     if (! currentGuideStyle (global, style) || GuideTrack::isMidi (style))
     {
-        const auto result = GuideTrack::exportToCache (global, bpm, sampleRate);
+        const auto result = GuideTrack::exportToCache (global, tempo, sampleRate);
 
         if (result.file == juce::File())
             return;   // the "guide" setting names no style: there is nothing to drag
@@ -154,9 +154,9 @@ void HomeBar::exportAndDragGuideTrack()
     }
 
     const auto& song = global.current;
-    const GuideTrack::AudioRequest request { style, song.blocks, song.lengths, bpm, sampleRate, GuideTrack::blockNamesOf (global) };
+    const GuideTrack::AudioRequest request { style, song.blocks, song.lengths, tempo, sampleRate, GuideTrack::blockNamesOf (global) };
 
-    if (! GuideTrack::fitsInWavFile (song.blocks, song.lengths, bpm, sampleRate))
+    if (! GuideTrack::fitsInWavFile (song.blocks, song.lengths, tempo, sampleRate))
     {
         hint (guideNotWrittenMessage);
         return;
@@ -256,7 +256,7 @@ void HomeBar::saveGuideTrackTo (const juce::File& target, GuideTrack::Style styl
     // The arrangement and tempo as they are when the user has chosen, not
     // when the dialog opened.
     const auto& song = state.global->current;
-    const auto bpm = dawInfo.globalInfo->bpm.load();
+    const Tempo tempo { dawInfo.globalInfo->bpm.load(), dawInfo.globalInfo->meter.load() };
     const auto sampleRate = dawInfo.sampleRate.load();
     const auto names = state.getBlockNames();
 
@@ -264,7 +264,7 @@ void HomeBar::saveGuideTrackTo (const juce::File& target, GuideTrack::Style styl
     // thread, its progress along the guide button.
     if (! GuideTrack::isMidi (style))
     {
-        if (! GuideTrack::fitsInWavFile (song.blocks, song.lengths, bpm, sampleRate))
+        if (! GuideTrack::fitsInWavFile (song.blocks, song.lengths, tempo, sampleRate))
         {
             hint (guideNotWrittenMessage);
             return;
@@ -273,12 +273,12 @@ void HomeBar::saveGuideTrackTo (const juce::File& target, GuideTrack::Style styl
         dragGuideWhenWritten = false;
         guideSaveUnderWay = true;
         guideRenderStart = juce::Time::getMillisecondCounter();
-        guideRenderer.renderTo ({ style, song.blocks, song.lengths, bpm, sampleRate, names }, target);
+        guideRenderer.renderTo ({ style, song.blocks, song.lengths, tempo, sampleRate, names }, target);
         guideProgressDelay.startTimer (static_cast<int> (progressDelayMs));
         return;
     }
 
-    if (GuideTrack::writeFile (target, song, style, bpm, sampleRate, names, target.getFileNameWithoutExtension()))
+    if (GuideTrack::writeFile (target, song, style, tempo, sampleRate, names, target.getFileNameWithoutExtension()))
         guideFile = target;
     else
         hint (guideNotWrittenMessage);

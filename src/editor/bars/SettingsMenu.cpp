@@ -150,6 +150,14 @@ void addItems (juce::PopupMenu& menu, Context& context)
         menu.addSubMenu ("DAW Start Position", sub);
     }
 
+    // The project's choice, and the one the next new project makes.
+    menu.addItem ("Bars Follow Host Meter", true, global.barsFollowHostMeter.load(), [&global]
+    {
+        const auto on = ! global.barsFollowHostMeter.load();
+        global.barsFollowHostMeter = on;
+        global.setSetting (global.hostmeter, on);
+    });
+
     {
         juce::PopupMenu sub;
         const auto current = static_cast<float> (state.local.beatResolution.load());
