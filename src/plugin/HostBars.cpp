@@ -1,12 +1,13 @@
 #include "plugin/HostBars.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
-// Hosts work out bar starts from their own time units, some rounded to
-// ticks (Ardour's are 1/1920 of a quarter note): positions this close are the
-// same place. The shortest bar a meter makes is a sixty-fourth note long.
+// Hosts work out positions from their own time units, some rounded to ticks
+// (Ardour's are 1/1920 of a quarter note): positions this close are the same
+// place. The shortest bar a meter makes is a sixty-fourth note long.
 constexpr double sameQuarterNote = 1.0e-3;
 
 // Bars beyond this many from the timeline's start are nonsense, and would not
@@ -19,29 +20,10 @@ bool isUsable (const juce::Optional<double>& value) noexcept
 }
 } // namespace
 
-std::int64_t HostBars::numberOf (double start, double length) const noexcept
+HostBars::Bar HostBars::estimate (double quarterNotes, double length) noexcept
 {
-    if (known.has_value())
-    {
-        if (std::abs (start - known->start) < sameQuarterNote)
-            return known->number;
-
-        // Played on into the next bar, whatever its meter.
-        if (std::abs (start - (known->start + known->length)) < sameQuarterNote)
-            return known->number + 1;
-
-        // Moved on the grid of the bar known, in the same meter.
-        if (std::abs (length - known->length) < sameQuarterNote)
-        {
-            const auto steps = (start - known->start) / length;
-            const auto whole = std::round (steps);
-
-            if (std::abs (steps - whole) * length < sameQuarterNote)
-                return known->number + static_cast<std::int64_t> (whole);
-        }
-    }
-
-    return static_cast<std::int64_t> (std::round (start / length));
+    const auto number = std::floor (quarterNotes / length + sameQuarterNote / length);
+    return { static_cast<std::int64_t> (number), number * length, length };
 }
 
 std::optional<HostBars::Position> HostBars::follow (const PositionInfo& report) noexcept
@@ -58,31 +40,40 @@ std::optional<HostBars::Position> HostBars::follow (const PositionInfo& report) 
         return std::nullopt;
 
     const auto length = meter->quarterNotesPerBar();
-    const auto barStart = report.getPpqPositionOfLastBarStart();
+    const auto now = *quarterNotes;
+    const auto previous = std::exchange (lastQuarterNotes, now);
 
     if (const auto number = report.getBarCount(); number.hasValue() && std::abs (static_cast<double> (*number)) < maxBars)
     {
-        // The bar's number as the host counts it; its start where the host
-        // says, or where the LV2 module's quarter notes put it.
-        const auto start = isUsable (barStart) ? *barStart : static_cast<double> (*number) * length;
-        known = Bar { *number, start, length };
-
-        // A host whose quarter notes count otherwise still names the bar.
-        const auto inBar = juce::jlimit (0.0, 1.0 - sameQuarterNote / length, (*quarterNotes - start) / length);
+        // The bar's number as the host counts it, starting where the LV2
+        // module's quarter notes put it; a host whose quarter notes count
+        // otherwise still names the bar, so the position stays in it.
+        known = Bar { *number, static_cast<double> (*number) * length, length };
+        const auto inBar = juce::jlimit (0.0, 1.0 - sameQuarterNote / length, (now - known->start) / length);
         return Position { static_cast<double> (*number) + inBar, *meter };
     }
-    else if (isUsable (barStart))
+
+    if (! known.has_value())
     {
-        known = Bar { numberOf (*barStart, length), *barStart, length };
+        known = estimate (now, length);
     }
-    else if (! known.has_value() || std::abs (length - known->length) >= sameQuarterNote)
+    else if (std::abs (length - known->length) >= sameQuarterNote)
     {
-        // The meter alone: bars of it from the timeline's start.
-        return Position { *quarterNotes / length, *meter };
+        // A new meter. Played on into it, it starts at the bar line last
+        // crossed; jumped to, nothing tells where it started.
+        const auto playedOn = now >= previous - sameQuarterNote && now - previous <= known->length + sameQuarterNote;
+
+        if (playedOn && now >= known->start - sameQuarterNote)
+        {
+            const auto crossed = std::floor ((now - known->start) / known->length + sameQuarterNote / known->length);
+            known = Bar { known->number + static_cast<std::int64_t> (crossed), known->start + crossed * known->length, length };
+        }
+        else
+        {
+            known = estimate (now, length);
+        }
     }
 
-    // Within the bar known, or on past it in the same meter (the LV2 module's
-    // follower between the host's reports).
-    const auto inBar = (*quarterNotes - known->start) / known->length;
-    return Position { static_cast<double> (known->number) + inBar, *meter };
+    // On the grid of the bar known, in its meter: within it, past it or before it.
+    return Position { static_cast<double> (known->number) + (now - known->start) / known->length, *meter };
 }

@@ -11,18 +11,21 @@
     from the timeline's start: what the song's bars are when they follow the
     host's meter.
 
-    A host tells it in one of three ways:
-    - the bar's number and the meter (LV2: Ardour's time:bar, with the beat
-      within the bar, which the LV2 module turns into quarter notes as if
-      every bar before had the present meter);
-    - where the present bar starts, in quarter notes, and the meter (VST3): the
-      bar's number is then counted, bar by bar, from the last bar whose number
-      was known. A bar that starts where the one before ends is the next one;
-      a move to another bar of the same meter is counted on that meter's grid;
-      any other move (the first report, or a jump across a change of meter)
-      takes every bar before to have the present meter, which is exact in a
-      timeline of one meter and is corrected by the next pass over its start;
-    - the meter alone: bars of the present meter from the timeline's start.
+    An LV2 host (Ardour) names the bar and the meter with every report, and
+    the LV2 module turns the beat within the bar into quarter notes as if
+    every bar before had the present meter: the bar's number holds across
+    changes of meter.
+
+    A VST3 host tells the quarter notes and the meter; where the present bar
+    starts it may tell too, but not always right (Ardour 7 tells where the
+    next bar would start if every bar were four quarter notes), and never the
+    bar's number. So the bars are counted here, bar by bar: while the meter
+    stays, on the grid of the last bar whose number is known; when it changes
+    as the song plays on, from the bar line just crossed. A jump to a place of
+    another meter takes every bar before it to have the present meter, which
+    is right in a timeline of one meter, and is set right by the next pass
+    over the change from before it. A host that tells the meter alone is
+    counted the same way.
 
     Used on the audio thread alone: no allocation, no lock. */
 class HostBars
@@ -40,7 +43,7 @@ public:
         position in quarter notes. */
     std::optional<Position> follow (const PositionInfo& report) noexcept;
 
-    /** Forgets the bar counted last (the host's transport may start anywhere). */
+    /** Forgets the bars counted (the host's transport may start anywhere). */
     void reset() noexcept { known.reset(); }
 
 private:
@@ -52,8 +55,9 @@ private:
         double length = 4.0;
     };
 
-    /** The number of the bar that starts at start and is length long. */
-    std::int64_t numberOf (double start, double length) const noexcept;
+    /** The bar at quarterNotes of a timeline of bars of length from its start. */
+    static Bar estimate (double quarterNotes, double length) noexcept;
 
     std::optional<Bar> known;
+    double lastQuarterNotes = 0.0;
 };

@@ -2,7 +2,8 @@
 // instance of our own around each of the framework's.
 // - Ardour reports the transport's position by bar and beat within the bar,
 //   which the framework's wrapper does not read: each block's events reach it
-//   with the position in beats added (Lv2PositionBeats).
+//   with the position in beats added (Lv2PositionBeats), read as Ardour means
+//   it where the host offers Ardour's features.
 // - Hosts that run a plug-in over audio files with nothing else (lilv's
 //   lv2apply, for one) connect audio and control ports only and offer no
 //   features, as the module's description allows (see
@@ -56,8 +57,8 @@ const LV2_Descriptor* framework()
 /** What the module keeps beside the framework's instance. */
 struct Instance
 {
-    Instance (LV2_Handle frameworkInstance, const LV2_URID_Map& map)
-        : handle (frameworkInstance), positions (map)
+    Instance (LV2_Handle frameworkInstance, const LV2_URID_Map& map, bool hostIsArdour)
+        : handle (frameworkInstance), positions (map, hostIsArdour)
     {
         // Room for an empty sequence and more: the framework takes the size it
         // finds as the room it may write into, and writes less when there is none.
@@ -91,7 +92,7 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
     if (handle == nullptr)
         return nullptr;
 
-    auto* instance = new Instance (handle, completed.uridMap());
+    auto* instance = new Instance (handle, completed.uridMap(), completed.offersArdourFeatures());
     framework()->connect_port (handle, eventOutputPort, &instance->unreadEvents);
     return instance;
 }

@@ -100,6 +100,14 @@ bool Lv2HostFeatures::has (const char* uri) const
     return std::any_of (features.begin(), features.end(), [uri] (const LV2_Feature* feature) { return isFeature (feature, uri); });
 }
 
+bool Lv2HostFeatures::offersArdourFeatures() const
+{
+    constexpr const char* prefix = "http://ardour.org/lv2/";
+    return std::any_of (features.begin(), features.end(), [prefix] (const LV2_Feature* feature)
+                        { return feature != nullptr && feature->URI != nullptr
+                                 && std::strncmp (feature->URI, prefix, std::strlen (prefix)) == 0; });
+}
+
 void Lv2HostFeatures::add (const char* uri, const void* data)
 {
     added.push_back (std::make_unique<LV2_Feature> (LV2_Feature { uri, const_cast<void*> (data) }));

@@ -24,6 +24,9 @@ public:
     /** The URID map in the list: the host's, or the process's own. */
     const LV2_URID_Map& uridMap() const { return *map; }
 
+    /** Whether the host offers any of Ardour's own features (http://ardour.org/lv2/...). */
+    bool offersArdourFeatures() const;
+
 private:
     bool has (const char* uri) const;
     void add (const char* uri, const void* data);

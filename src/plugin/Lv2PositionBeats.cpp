@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-Lv2PositionBeats::Lv2PositionBeats (const LV2_URID_Map& map)
+Lv2PositionBeats::Lv2PositionBeats (const LV2_URID_Map& map, bool beatPartsInQuarters)
+    : beatPartsInQuarterNotes (beatPartsInQuarters)
 {
     const auto id = [&map] (const char* uri) { return map.map (map.handle, uri); };
     sequence = id (LV2_ATOM__Sequence);
@@ -69,8 +70,16 @@ std::optional<double> Lv2PositionBeats::missingBeat (const LV2_Atom_Event& event
     if (hasBeat != nullptr || ! bars || ! beatsInBar || ! perBar || ! unit || *unit <= 0.0)
         return {};
 
+    auto inBar = *beatsInBar;
+
+    if (beatPartsInQuarterNotes && *unit > 4.0)
+    {
+        const auto whole = std::floor (inBar);
+        inBar = whole + (inBar - whole) * *unit / 4.0;
+    }
+
     // Every bar before has the present meter: what the report tells allows no better.
-    return (*bars * *perBar + *beatsInBar) * 4.0 / *unit;
+    return (*bars * *perBar + inBar) * 4.0 / *unit;
 }
 
 const LV2_Atom_Sequence* Lv2PositionBeats::complete (const LV2_Atom_Sequence* events) noexcept

@@ -14,11 +14,15 @@
     from the bar, the beat within it and the meter, in quarter notes as the
     wrapper reads it; the host's own events are never changed.
 
+    Ardour (7) tells the part of a beat shorter than a quarter note in quarter
+    notes: half-way through an eighth of 6/8 is told as a quarter of a beat.
+    For a host that offers Ardour's own features, such a part is read so.
+
     Made with the instance; used on the audio thread: no allocation, no lock. */
 class Lv2PositionBeats
 {
 public:
-    explicit Lv2PositionBeats (const LV2_URID_Map& map);
+    explicit Lv2PositionBeats (const LV2_URID_Map& map, bool beatPartsInQuarterNotes = false);
 
     /** The host's events, or a copy of them with time:beat added where a
         position report lacks it. A copy that would not fit in the room kept for
@@ -33,6 +37,7 @@ private:
     std::optional<double> missingBeat (const LV2_Atom_Event& event) const noexcept;
     std::optional<double> numberOf (const LV2_Atom* atom) const noexcept;
 
+    bool beatPartsInQuarterNotes;
     LV2_URID sequence, object, blank, position, beat, bar, barBeat, beatsPerBar, beatUnit;
     LV2_URID atomInt, atomLong, atomFloat, atomDouble;
 

@@ -121,16 +121,30 @@ TEST (HostBarsTest, AChangeOfMeterIsFollowedBarByBarWhileTheSongPlays)
 
 TEST (HostBarsTest, AJumpPastAChangeOfMeterTakesThePresentMeterUntilTheSongPlaysThroughIt)
 {
-    // Bar 6 (quarter note 22) of the 3/4 part, before any bar was counted:
-    // every bar before is taken to be in 3/4, so it reads as bar 7.
+    // Half-way into bar 6 (quarter note 23.5) of the 3/4 part, before any
+    // bar was counted: every bar before is taken to be in 3/4.
     HostBars bars;
-    EXPECT_NEAR (bars.follow (ChangingTimeline::reportAt (23.5))->bars, 7.5, 1.0e-12);
+    EXPECT_NEAR (bars.follow (ChangingTimeline::reportAt (23.5))->bars, 23.5 / 3.0, 1.0e-12);
 
     // Played from the start through the change, the count is right again.
     for (double quarterNotes = 0.0; quarterNotes <= 23.5; quarterNotes += 0.5)
         bars.follow (ChangingTimeline::reportAt (quarterNotes));
 
     EXPECT_NEAR (bars.follow (ChangingTimeline::reportAt (23.5))->bars, 6.5, 1.0e-12);
+}
+
+TEST (HostBarsTest, BarStartsAHostGetsWrongChangeNothing)
+{
+    // Ardour 7's VST3 host tells, as the present bar's start, where the next
+    // bar would start were every bar four quarter notes.
+    HostBars bars;
+
+    for (double quarterNotes = 0.0; quarterNotes < 34.0; quarterNotes += 0.25)
+    {
+        const auto bar = std::floor (ChangingTimeline::barsAt (quarterNotes));
+        const auto report = vst3Report (quarterNotes, (bar + 1.0) * 4.0, ChangingTimeline::meterAt (quarterNotes));
+        EXPECT_NEAR (bars.follow (report)->bars, ChangingTimeline::barsAt (quarterNotes), 1.0e-12) << quarterNotes << " quarter notes";
+    }
 }
 
 TEST (HostBarsTest, AnLv2HostsBarNumbersHoldAcrossChangesAndBetweenReports)

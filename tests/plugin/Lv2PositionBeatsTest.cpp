@@ -190,6 +190,37 @@ TEST (Lv2PositionBeats, AReportByBarAndBeatGetsItsPositionInQuarterNotes)
     }
 }
 
+TEST (Lv2PositionBeats, ArdoursPartsOfBeatsShorterThanAQuarterNoteAreReadInQuarterNotes)
+{
+    // Ardour tells half-way through an eighth as a quarter of a beat: its
+    // ticks count quarter notes. Beats of a quarter note or longer are read as told.
+    struct Case { const char* what; Report report; double ardour, others; };
+
+    const Case cases[] = {
+        { "6/8, half-way through beat 3", { {}, 2, 3.25f, 6.0f, 8 }, 7.75, 7.625 },
+        { "12/8, on beat 5", { {}, 1, 5.0f, 12.0f, 8 }, 8.5, 8.5 },
+        { "7/16, half-way through beat 0", { {}, 1, 0.125f, 7.0f, 16 }, 1.875, 1.78125 },
+        { "3/4, half-way through beat 1", { {}, 4, 1.5f, 3.0f, 4 }, 13.5, 13.5 },
+        { "2/2, half-way through beat 1", { {}, 1, 1.5f, 2.0f, 2 }, 7.0, 7.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool ardour : { true, false })
+        {
+            UridMap map;
+            Lv2PositionBeats beats (map.feature, ardour);
+            Events events (map);
+            events.addPosition (0, c.report);
+
+            const auto after = read (beats.complete (events.get()), map);
+            ASSERT_EQ (after.size(), 1u) << c.what;
+            ASSERT_TRUE (after[0].beat.has_value()) << c.what;
+            EXPECT_DOUBLE_EQ (*after[0].beat, ardour ? c.ardour : c.others) << c.what << (ardour ? ", Ardour" : "");
+        }
+    }
+}
+
 TEST (Lv2PositionBeats, WhatNeedsNothingOrCannotBeCompletedIsPassedOnAsItIs)
 {
     UridMap map;
