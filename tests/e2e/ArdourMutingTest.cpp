@@ -11,6 +11,11 @@
 
 namespace
 {
+const auto formatAndTakeName = [] (const auto& param)
+{
+    return formatName (std::get<0> (param.param)) + std::get<1> (param.param).name;
+};
+
 class ArdourStereoTrack : public ArdourMuting,
                           public ::testing::WithParamInterface<std::tuple<Format, Take>>
 {
@@ -39,8 +44,36 @@ INSTANTIATE_TEST_SUITE_P (Tempi, ArdourStereoTrack,
                                                                  // The render starts half a bar into bar 4, after the change:
                                                                  // the host first tells a position the time alone does not give.
                                                                  Take { "At120ThenAt90Bpm", 90.0, 5.0, 120.0, 2.0 })),
-                          [] (const auto& param)
-                          { return formatName (std::get<0> (param.param)) + std::get<1> (param.param).name; });
+                          formatAndTakeName);
+
+Take inMeter (const char* name, double bpm, double posOffset, Meter meter, bool followMeter)
+{
+    Take take { name, bpm, posOffset };
+    take.meter = meter;
+    take.followMeter = followMeter;
+    return take;
+}
+
+// 4/4 up to the host's bar 5, 3/4 from there: the song's bar 3 on, with the
+// song starting at the host's bar 2.
+Take changingMeter()
+{
+    auto take = inMeter ("From4FourTo3FourAtBar5", 120.0, 1.0, { 3, 4 }, true);
+    take.earlierMeter = { 4, 4 };
+    take.meterChangeBar = 4.0;
+    return take;
+}
+
+// Songs not in 4/4: with "Bars Follow Host Meter" on, every bar of the song
+// is a bar of the session's meter, also across a change of meter; off, a bar
+// is four quarter notes as it always was.
+INSTANTIATE_TEST_SUITE_P (Meters, ArdourStereoTrack,
+                          ::testing::Combine (::testing::Values (Format::vst3, Format::lv2),
+                                              ::testing::Values (inMeter ("In3Four", 120.0, 1.0, { 3, 4 }, true),
+                                                                 inMeter ("In6Eight", 90.0, 2.0, { 6, 8 }, true),
+                                                                 changingMeter(),
+                                                                 inMeter ("In3FourNotFollowed", 120.0, 1.0, { 3, 4 }, false))),
+                          formatAndTakeName);
 
 class ArdourEachFormat : public ArdourMuting,
                          public ::testing::WithParamInterface<Format>
