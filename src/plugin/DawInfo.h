@@ -6,6 +6,9 @@
 
 #include <atomic>
 
+// The audio threads publish the meter: it must never take a lock.
+static_assert (std::atomic<Meter>::is_always_lock_free);
+
 /** The host transport as last published by any instance's audio thread; one
     per process, shared by every instance through a SharedResourcePointer. */
 struct GlobalDawInfo
