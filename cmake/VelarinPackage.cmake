@@ -56,6 +56,15 @@ endfunction()
 velarin_package_gzip(changelog.in changelog)
 velarin_package_gzip(velarin.1 velarin.1)
 
+# What software centres list: the app, its plug-ins in the description, the
+# licences, categories and a content rating, with this version's release.
+string(TIMESTAMP VELARIN_PACKAGE_DAY "%Y-%m-%d" UTC)
+configure_file(${VELARIN_PACKAGE_FILES}/${VELARIN_PACKAGE_ID}.metainfo.xml.in
+    ${CMAKE_CURRENT_BINARY_DIR}/package/${VELARIN_PACKAGE_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/package/${VELARIN_PACKAGE_ID}.metainfo.xml
+    DESTINATION share/metainfo
+    COMPONENT velarin)
+
 install(FILES
         ${VELARIN_PACKAGE_FILES}/copyright
         ${CMAKE_CURRENT_BINARY_DIR}/package/changelog.gz

@@ -24,7 +24,7 @@ VELARIN_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xclip
     ardour gdb
-    dpkg-dev lilv-utils desktop-file-utils python3
+    dpkg-dev lilv-utils desktop-file-utils appstream python3
 )
 
 # What building the Debian package needs on top of the build: cpack computes

@@ -2,7 +2,7 @@
 # Builds the Debian package from a build tree with cpack and checks it: its
 # files and control data, then, unpacked into a temporary root, that the
 # binaries find their libraries, that hosts can load the stripped modules and
-# that the menu entry is valid.
+# that the menu entry and what software centres read are valid.
 #
 #   check_package.sh BUILD_DIR WORK_DIR VERSION VST3_ARCH_FOLDER HOST_TOOL
 set -euo pipefail
@@ -46,7 +46,8 @@ expected="./usr/bin/velarin
 ./usr/share/doc/velarin/changelog.gz
 ./usr/share/doc/velarin/copyright
 ./usr/share/icons/hicolor/scalable/apps/$id.svg
-./usr/share/man/man1/velarin.1.gz"
+./usr/share/man/man1/velarin.1.gz
+./usr/share/metainfo/$id.metainfo.xml"
 files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
 if [ "$files" != "$expected" ]; then
     diff <(echo "$expected") <(echo "$files") >&2 || true
@@ -146,11 +147,22 @@ desktop-file-validate "$desktop" || fail "$id.desktop does not validate"
 grep -qx 'Exec=velarin' "$desktop" || fail "$id.desktop does not start velarin"
 grep -qx "Icon=$id" "$desktop" || fail "$id.desktop names another icon than $id"
 
+# What software centres read validates without an error or a warning.
+metainfo="$root/usr/share/metainfo/$id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" > "$work/metainfo.log" 2>&1 || true
+if grep -Eq '^(E|W):' "$work/metainfo.log" || ! grep -q 'Validation was successful' "$work/metainfo.log"; then
+    cat "$work/metainfo.log" >&2
+    fail "$id.metainfo.xml does not validate cleanly"
+fi
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches another entry than $id.desktop"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not version $version"
+
 copyright="$root/usr/share/doc/velarin/copyright"
 grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" \
     || fail "copyright is not in Debian's machine-readable format"
 grep -q 'Roboto' "$copyright" && grep -qx 'License: Apache-2.0' "$copyright" \
     || fail "copyright does not name the Roboto fonts' licence, Apache-2.0"
+grep -qx 'License: GPL-3+' "$copyright" || fail "copyright does not give Velarin's files the GPL version 3 or later"
 gzip -t "$root/usr/share/doc/velarin/changelog.gz" "$root/usr/share/man/man1/velarin.1.gz" \
     || fail "the changelog or the manual page is no valid gzip file"
 
