@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the plug-in costs a host while it waits and while it plays, measured in
 // a process of its own: the process is set up as a scenario asks, left to
 // settle, and then measured over five seconds. Prints the figures on one line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the way a host's process starts the plug-in, from nothing: the
 // framework, the first instance (global state, settings, store, library), a
 // second instance, and an editor painted once. Prints the three times in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Amends the LV2 module's description (dsp.ttl and manifest.ttl, written by the
 # framework's manifest program) with what the module's own entry point
 # (plugin/Lv2Entry.cpp) makes true: the two event ports may stay unconnected,

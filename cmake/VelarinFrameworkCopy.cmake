@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Framework sources that are compiled from a copy in the build folder, with a
 # few changes. Every change is checked against the framework's text: where
 # that text is no longer found exactly once, the build fails, and the change

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Three of the framework's window sources for Linux, compiled from copies
 # changed so that windows cost nothing while nothing happens. The framework's
 # keep three timers running for as long as a window exists, each waking the

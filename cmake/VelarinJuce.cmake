@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The JUCE modules are compiled exactly once, into velarin_juce; the plug-in,
 # the tests, the tools and the benchmarks all link this one library.
 

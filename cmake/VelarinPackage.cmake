@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package "velarin" (cpack -G DEB, or ./scripts/package): the two
 # plug-in bundles where hosts look for them system-wide, the standalone app
 # with its menu entry and icon, and the licence of the fonts the binaries

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The framework's VST3 and LV2 wrappers, compiled from a copy with one change:
 # the message thread they run on Linux while no host loop drives the
 # plug-in's events (always for LV2; for VST3 while no editor is open) sleeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block row at its largest: 32 blocks, eight of one type. What a musician
 // feels when editing a long song: rebuilding the row after an edit, one
 // handled mouse move (which makes every block of the type reload), and the

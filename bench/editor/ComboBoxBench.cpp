@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arrangement browser's search: one character typed into the search field
 // of the arrangement box, up to a list re-sorted by the fuzzy score and painted
 // again, over a library of 1,064 names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One full repaint of the editor with the software renderer, as every open
 // editor does 60 times a second. Argument: the display scale in percent.
 

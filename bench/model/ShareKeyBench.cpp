@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Share keys: writing and reading the largest arrangement and the whole factory library.
 
 #include "model/Arrangement.h"

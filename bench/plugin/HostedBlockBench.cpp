@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block function as a host meets it: the built VST3 bundle, loaded through
 // the framework's VST3 hosting, against a do-nothing plug-in built the same
 // way (bench/reference: the same buses, MIDI flags and play-head read). Both

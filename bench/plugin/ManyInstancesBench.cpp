@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a project with an instance on every track costs: 64 instances in one
 // process, sharing their arrangement as they do in a host, each called in turn
 // with 64-frame stereo buffers at 48 kHz while the transport plays through a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block function against the bare gain multiply it is built around, on
 // 512-sample stereo buffers at 48 kHz: with the gain at rest, and with a ramp
 // running through every block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the plug-in costs a host's process over time, while it waits and while
 // it plays: shares of a core, wake-ups and the area the editors paint. Each
 // scenario runs once in a process of its own (velarin_cost_probe), which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a host waits for when it loads the plug-in: the first instance of the
 // process (which creates the shared settings, store and library), every
 // further instance, and opening an editor. Each measurement gets user folders

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plug-in that does nothing but what every block of Velarin's must: ask the
 // host's play head where the transport stands and leave the audio as it is.
 // Its buses, layout checks and MIDI flags are Velarin's, so that the

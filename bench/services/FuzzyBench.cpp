@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzy search: the browser sorting its rows by their score against a typed query.
 
 #include "model/Arrangement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Guide track: a five-minute WAV at 48 kHz rendered and written to disk, the
 // way the guide button writes it, against rendering the same song into memory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library rebuild that follows every save, delete and load of the store:
 // the 64 included arrangements plus a thousand or ten thousand saved ones.
 // Every refresh decodes every key again: nothing is kept between refreshes.

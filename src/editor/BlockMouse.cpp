@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/BlockComponent.h"
 
 // Hover, edge drags, roof drags and presses. Moves are handled at most once per 8 ms

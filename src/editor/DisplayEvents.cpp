@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <juce_core/system/juce_TargetPlatform.h>
 
 #if JUCE_LINUX || JUCE_BSD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's part in the import and export pages: what each page
 // shows when it opens, the import preview and the bars' fields.
 

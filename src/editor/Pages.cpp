@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/Pages.h"
 
 #include "services/Callbacks.h"

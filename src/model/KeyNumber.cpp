@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/KeyNumber.h"
 
 #include <juce_core/juce_core.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/XmlPrompt.h"
 
 // The examples and rules describe the layout that ArrangementXml::read accepts

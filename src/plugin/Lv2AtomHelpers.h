@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The LV2 SDK's helpers for reading and writing atoms, written in C, trip our

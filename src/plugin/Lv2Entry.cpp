@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LV2 module's entry points: the framework's plug-in and editor, with an
 // instance of our own around each of the framework's.
 // - Ardour reports the transport's position by bar and beat within the bar,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the host keeps of an instance and hands back: the project chunk, and
 // the name of the host's track.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library of arrangements: rebuilt whole from the stored keys after every
 // change, with the included arrangements seeded into an empty store and every
 // display name kept unique by numbering.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in's main job in a real host, in both its formats. Each test builds
 // an Ardour session with Ardour's own headless tools (one Velarin per track,
 // the arrangement and the masks given through the plug-in's saved state inside

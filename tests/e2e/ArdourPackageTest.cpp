@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Velarin as its Debian package installs it. The package is made from this
 // build tree with cpack and unpacked into a folder that stands for the root of
 // a system it was installed on; Ardour then loads both formats from that

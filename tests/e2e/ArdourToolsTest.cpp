@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the end-to-end tests run Ardour's programs: a program that crashes or
 // hangs fails, and never passes for one that rendered. Ordinary shell
 // commands stand in for Ardour.

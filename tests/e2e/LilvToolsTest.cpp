@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LV2 module as the reference LV2 tools see it: lilv's lv2info reads its
 // description, and lv2apply (a host that connects audio ports only and offers
 // no features at all) runs it over a file. And the framework's manifest

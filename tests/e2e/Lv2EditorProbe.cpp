@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A minimal LV2 host of its own, run as a child process by the end-to-end
 // tests: it loads the LV2 module as hosts do (no framework of ours in this
 // process), makes an instance, runs blocks, opens the plug-in's editor in an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LV2 editor as a host opens it: through the module's editor entry point,
 // in the host's window, finding its processor through the host's instance
 // access, while the host runs blocks. A program of its own does it

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Builds a session for the end-to-end tests with Ardour's own headless Lua
 -- interpreter (ardour7-lua): a tempo (or two: one up to a bar, another from
 -- there on), a meter (or two, likewise), and audio tracks with strict I/O,

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Loads a session with Ardour's own headless Lua interpreter (ardour7-lua) and
 -- saves it again: every plug-in is restored from the session and asked for its
 -- state once more.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/bars/AboutWindow.h"
 
 #include "services/Callbacks.h"
@@ -217,9 +218,10 @@ TEST_F (AboutWindowTest, ThePageSaysWhatAClickDoes)
     EXPECT_TRUE (hint.contains ("manual"));
     EXPECT_TRUE (hint.contains ("close"));
 
-    // At scale 1 the line lies below the separator, at y 119.5..139.5, centred in the column.
+    // At scale 1 the line lies below the separator, at y 119.5..139.5, and
+    // the licence's under it, at y 139.5..159.5, centred in the column.
     const auto image = paintWithMouseAt (offTheLogo);
-    int painted = 0, outside = 0;
+    int hintPainted = 0, licencePainted = 0, outside = 0;
 
     for (int y = 110; y < 300; ++y)
     {
@@ -228,13 +230,21 @@ TEST_F (AboutWindowTest, ThePageSaysWhatAClickDoes)
             if (image.getPixelAt (x, y) == slot (0))
                 continue;
 
-            const auto inRow = y >= 119 && y < 141 && x >= 75 && x < 1125;
-            ++(inRow ? painted : outside);
+            const auto inColumn = x >= 75 && x < 1125;
+
+            if (inColumn && y >= 119 && y < 139)
+                ++hintPainted;
+            else if (inColumn && y >= 139 && y < 161)
+                ++licencePainted;
+            else
+                ++outside;
         }
     }
 
-    EXPECT_GT (painted, 100);
+    EXPECT_GT (hintPainted, 100);
+    EXPECT_GT (licencePainted, 100);
     EXPECT_EQ (outside, 0);
+    EXPECT_TRUE (juce::String (Components::AboutWindow::licenceLine).contains ("General Public License, version 3 or later"));
 }
 
 TEST_F (AboutWindowTest, AClickActsOnWhatTheLastPaintShowed)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block row from the keyboard, in an editor on the (virtual) display:
 // keys reach it as the framework delivers them, through the window's peer to
 // the focused component and its parents.

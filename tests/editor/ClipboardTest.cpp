@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program copies must reach other programs: on X11 the clipboard is
 // a conversation between the program that copied and the one that pastes.
 // Another program (xclip, installed with the test tools) reads it here, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How well everything the editor paints stands out from what it is painted on,
 // in both themes, at every hue the palette offers and in the base colours:
 // text at least 4.5 : 1, icons, frames and other graphics at least 3 : 1.

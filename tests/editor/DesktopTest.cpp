@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What needs a real display: the editor in a window of its own, and popup
 // menus. The test scripts give these tests a virtual display when there is none.
 

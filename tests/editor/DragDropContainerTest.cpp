@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The row of the editor that the user reorders by dragging. Drags go through
 // the framework's drag-and-drop, which follows a real pointer: those tests put
 // the row in a window of its own on the (virtual) display and drive it with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor on the (virtual) display, in a window whose look and feel sees
 // every region the window paints: what a frame repaints, and that the window
 // then shows what a whole repaint would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import and export pages as the editor shows them: page switching, the
 // key field with its preview and command words, paste of XML, the name
 // field, the picture and the files it leaves in the cache folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The centre of the editor: the row of blocks as a model of the shared song,
 // the overlays above it, the track name and the picture of the song.
 

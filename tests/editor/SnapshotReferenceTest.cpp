@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's look, pixel for pixel: each case is drawn off screen as the
 // snapshot tool draws it and compared with a reference picture kept beside
 // this file. Work on how the editor paints (what is repainted, caching,

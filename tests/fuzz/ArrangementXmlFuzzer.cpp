@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The XML form as the import page's paste and velarin-export read it.
 
 #include "FuzzChecks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main() of a fuzz target in a build without libFuzzer: every file of the
 // corpus goes through the target, then a fixed batch of variants of them
 // (flipped, overwritten, cut, inserted and repeated bytes, spliced seeds)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of the fuzz targets: the files the program itself
 // writes, in every shape it writes them, and a few it must refuse.
 //

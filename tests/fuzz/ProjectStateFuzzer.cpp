@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Project chunks as a host hands them to setStateInformation.
 
 #include "FuzzChecks.h"

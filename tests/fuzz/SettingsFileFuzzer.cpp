@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as the process finds it on disk when it starts.
 
 #include "FuzzEnvironment.h"

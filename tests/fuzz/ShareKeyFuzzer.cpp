@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Share keys as a user pastes them: the key text split into its fields, then
 // decoded into an arrangement.
 

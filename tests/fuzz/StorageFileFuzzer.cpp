@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store of the user's arrangements as the process finds it on disk, and
 // the library the program builds of it.
 

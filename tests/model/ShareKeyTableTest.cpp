@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every key the program ever wrote must stay readable and every arrangement must
 // keep its key: the table in data/share_key_table.txt holds what the codec made
 // of a few thousand cases when it was written, and the codec must still make

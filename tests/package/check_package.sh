@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build tree with cpack and checks it: its
 # files and control data, then, unpacked into a temporary root, that the
 # binaries find their libraries, that hosts can load the stripped modules and

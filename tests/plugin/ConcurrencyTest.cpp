@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio thread and the message thread at work on one instance at once:
 // the arrangement changing under the block function, masks, smoothing and a
 // project restore. Whatever the message thread does, every block comes back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built bundle driven through the VST3 interfaces themselves, the way
 // Ardour 7.3 drives it on a mono track with strict I/O (as seen in its
 // exports): the buses stay stereo, the track's channel is the first input and

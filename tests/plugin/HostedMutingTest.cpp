@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in's main job as a host sees it: the built bundle, loaded through
 // the framework's VST3 hosting, mutes its track over exactly the bars its
 // masks say, with ramps of the chosen smoothing time.

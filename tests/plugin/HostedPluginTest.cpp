@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in as a host sees it: the built VST3 bundle, loaded through the
 // framework's VST3 hosting, driven with a play head of our own.
 

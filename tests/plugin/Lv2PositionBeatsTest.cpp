@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin/Lv2PositionBeats.h"
 #include "plugin/Lv2AtomHelpers.h"
 

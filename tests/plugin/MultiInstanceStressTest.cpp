@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several instances in one process, as a host runs them on several tracks:
 // each has an audio thread of its own, processing block after block while its
 // play head moves through the song, and the message thread (this test's)

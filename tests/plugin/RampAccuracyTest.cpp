@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gain ramps against the plain linear ramp they are meant to be: a value
 // that moves by (target - start) / steps per sample, summed in floats, lands
 // on the target on its last step, and is applied within [0, 1].

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio thread must never allocate: an allocation can take a lock inside
 // the allocator and stall the host's audio for an unbounded time. This binary
 // counts every allocation made while a test asks it to (AllocationCounter).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings and the store are written by their save threads from a copy:
 // while a write is held up on the disk, the in-memory locks that paint and
 // timer code take stay free, and changes made meanwhile are neither lost nor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store and the settings file against a host that is killed at any
 // moment: a child process saves both, round after round, and is killed with
 // SIGKILL at random points, hundreds of times, in one folder. After every kill

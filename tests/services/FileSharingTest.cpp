@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's two files shared by several writers, each with its own
 // in-memory content, as two processes (or the two plug-in formats in one
 // host) hold them: a save lays the writer's own changes over the file as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A process holding the program's shared state, as a host or the standalone
 // app holds it, driven line by line through its standard input, for
 // LibrarySharingTest. Its HOME is the test's scratch folder. Fields of a

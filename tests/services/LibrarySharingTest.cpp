@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's arrangements shared by real processes, each holding the
 // program's shared state as a host or the standalone app does (LibraryChild),
 // all with one HOME: what one saves, renames or deletes reaches the file and

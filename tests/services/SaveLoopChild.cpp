@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves the arrangement store and the settings file round after round until
 // it is killed, for CrashSafetyTest. Its HOME is the test's scratch folder.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrivateHome.h"
 
 #include <juce_events/juce_events.h>

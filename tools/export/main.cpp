@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velarin-export: the arrangement's files from the command line, for scripted sessions.
 //
 //     velarin-export guide --key KEY --style midi1|midi2|wav1|wav2 [--bpm 120] [--meter 4/4] [--rate 48000] --out PATH

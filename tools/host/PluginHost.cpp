@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginHost.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1

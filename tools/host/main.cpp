@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velarin-host: loads a VST3 bundle as a DAW does and prints what a host sees.
 //
 //     velarin-host [path/to/Velarin.vst3]

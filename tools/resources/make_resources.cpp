@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the generated artwork of src/resources: the logo (the word "Velarin"
 // in Roboto Bold, as SVG outlines, white) and the 3000 x 607 sky gradient
 // behind the block row. Run it after changing either; both outputs are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorSnapshot.h"
 
 #include "editor/PluginEditor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velarin-snapshot: draws the editor of a fresh plug-in instance off screen
 // and writes it as a PNG, for reviewers and for tests that check pixels.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/bars/AboutWindow.h"
 
 #include "editor/Fonts.h"
@@ -123,8 +124,9 @@ void AboutWindow::paint (juce::Graphics& g)
 
     // Nothing on the page looks clickable: it says what a click does.
     const auto hintTop = y0 + ph + gap + rule + gap;
-    g.drawText (clickHint, juce::Rectangle<float> (x0, hintTop, contentWidth, juce::jmax (0.0f, juce::jmin (t, y0 + h0 - hintTop))),
-                juce::Justification::centredTop, true);
+    const auto rowBelow = [&] (float top) { return juce::Rectangle<float> (x0, top, contentWidth, juce::jmax (0.0f, juce::jmin (t, y0 + h0 - top))); };
+    g.drawText (clickHint, rowBelow (hintTop), juce::Justification::centredTop, true);
+    g.drawText (licenceLine, rowBelow (hintTop + t), juce::Justification::centredTop, true);
 }
 
 void AboutWindow::resized()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "editor/VLComponent.h"
@@ -41,6 +42,9 @@ public:
 
     /** The line below the separator that tells what a click does. */
     static constexpr const char* clickHint = "Click the logo to open the manual. Click anywhere else to close.";
+
+    /** The line below that one: Velarin's licence. */
+    static constexpr const char* licenceLine = "Free software under the GNU General Public License, version 3 or later.";
 
 private:
     /** The content column: its left edge and top, its height, the logo row's

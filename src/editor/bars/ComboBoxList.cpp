@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list window of the combo box: its rows, opening and closing it, and
 // closing it whenever the box can no longer be seen or the host is left.
 

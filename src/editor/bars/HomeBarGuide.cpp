@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home bar's guide button: the export that a press drags into the host,
 // and the style menu with saving to a file of the user's choice, for hosts
 // that take no file drags from a plug-in window.

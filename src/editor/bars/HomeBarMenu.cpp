@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home bar's "Arrangement" menu with its save, rename, new and delete flows.
 
 #include "editor/bars/HomeBar.h"
