@@ -124,7 +124,8 @@ void AboutWindow::paint (juce::Graphics& g)
 
     // Nothing on the page looks clickable: it says what a click does.
     const auto hintTop = y0 + ph + gap + rule + gap;
-    const auto rowBelow = [&] (float top) { return juce::Rectangle<float> (x0, top, contentWidth, juce::jmax (0.0f, juce::jmin (t, y0 + h0 - top))); };
+    const auto left = x0, bottom = y0 + h0; // a lambda cannot take the bindings themselves
+    const auto rowBelow = [&] (float top) { return juce::Rectangle<float> (left, top, contentWidth, juce::jmax (0.0f, juce::jmin (t, bottom - top))); };
     g.drawText (clickHint, rowBelow (hintTop), juce::Justification::centredTop, true);
     g.drawText (licenceLine, rowBelow (hintTop + t), juce::Justification::centredTop, true);
 }
