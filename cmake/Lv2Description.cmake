@@ -20,16 +20,11 @@ endif()
 
 set(version "\tlv2:minorVersion ${VERSION} ;\n\tlv2:microVersion 0 ;\n")
 
-# Fails the build where the framework now writes something else, which needs
-# looking at again.
+include(${CMAKE_CURRENT_LIST_DIR}/VelarinReplaceOnce.cmake)
+
 function(replace_once from to)
-    string(FIND "${text}" "${from}" first)
-    string(FIND "${text}" "${from}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR "${file}: expected one of:\n${from}")
-    endif()
-    string(REPLACE "${from}" "${to}" replaced "${text}")
-    set(text "${replaced}" PARENT_SCOPE)
+    velarin_replace_once(text "${from}" "${to}" "${file}")
+    set(text "${text}" PARENT_SCOPE)
 endfunction()
 
 set(file "${TTL}")

@@ -1,4 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+include(${CMAKE_CURRENT_LIST_DIR}/VelarinReplaceOnce.cmake)
+
 # Framework sources that are compiled from a copy in the build folder, with a
 # few changes. Every change is checked against the framework's text: where
 # that text is no longer found exactly once, the build fails, and the change
@@ -26,15 +28,7 @@ function(velarin_copy_framework_file module relative_path)
 
     while(replacements)
         list(POP_FRONT replacements from_name to_name)
-        set(from "${${from_name}}")
-        string(FIND "${text}" "${from}" first)
-        string(FIND "${text}" "${from}" last REVERSE)
-
-        if(first EQUAL -1 OR NOT first EQUAL last)
-            message(FATAL_ERROR "${file}: expected once:\n${from}")
-        endif()
-
-        string(REPLACE "${from}" "${${to_name}}" text "${text}")
+        velarin_replace_once(text "${${from_name}}" "${${to_name}}" "${file}")
     endwhile()
 
     set(copy "${velarin_framework_copy}/${module}/${relative_path}")

@@ -249,11 +249,6 @@ void VelarinAudioProcessorEditor::followCollapsedEditors()
 
 void VelarinAudioProcessorEditor::timerCallback()
 {
-    frame();
-}
-
-void VelarinAudioProcessorEditor::frame()
-{
     followCollapsedEditors();
 
     // A scale or collapsed state that reached this instance without an event

@@ -87,13 +87,14 @@ private:
     EditorRefresh refresh { *this };
     float shownInputLevel = 0.0f, shownOutputLevel = 0.0f;
 
-    // A timer of its own, not the display's frames: the window then asks for
+    // When the editor last saw a change or the song playing. It ticks on a
+    // timer of its own, not the display's frames: the window then asks for
     // frames only while it has something to paint.
     juce::uint32 lastChange = 0;
 
     void followActivity (bool active);
+    /** One tick: resizes where needed, then repaints what changed. */
     void timerCallback() override;
-    void frame();
     void setupCallbacks();
     void setCollapsed (bool collapsed);
     void followCollapsedEditors();

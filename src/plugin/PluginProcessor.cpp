@@ -172,22 +172,15 @@ VelarinAudioProcessor::Transport VelarinAudioProcessor::readTransport (double po
             if (const auto bpm = tempoOf (*position))
                 transport.bpm = *bpm;
 
-            const auto ppq = position->getPpqPosition();
-            const auto hasPpq = ppq.hasValue() && std::isfinite (*ppq);
-
-            if (! followMeter)
-            {
-                if (hasPpq)
-                    transport.position = *ppq * 0.25 - posOffset;
-            }
-            else if (const auto bars = hostBars.follow (*position))
+            // Off, or where the host tells no meter: quarter notes in bars of
+            // the meter held (four quarter notes when off).
+            if (const auto bars = followMeter ? hostBars.follow (*position) : std::nullopt)
             {
                 transport.position = bars->bars - posOffset;
                 transport.meter = bars->meter;
             }
-            else if (hasPpq)
+            else if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
             {
-                // No meter told: bars of the last one.
                 transport.position = *ppq / transport.meter.quarterNotesPerBar() - posOffset;
             }
 

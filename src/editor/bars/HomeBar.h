@@ -161,6 +161,9 @@ public:
     std::function<void (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu;
 
 private:
+    /** The tempo and meter the process's transport last told: what guide tracks are made in. */
+    Tempo guideTempo() const;
+
     /** Runs action now, or after the user has agreed to lose the unsaved changes. */
     void unlessChangesWouldBeLost (std::function<void()> action);
 

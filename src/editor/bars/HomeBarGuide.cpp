@@ -120,10 +120,15 @@ void HomeBar::showGuideMenu()
 }
 
 //==============================================================================
+Tempo HomeBar::guideTempo() const
+{
+    return { dawInfo.globalInfo->bpm.load(), dawInfo.globalInfo->meter.load() };
+}
+
 void HomeBar::exportAndDragGuideTrack()
 {
     auto& global = state.global.get();
-    const Tempo tempo { dawInfo.globalInfo->bpm.load(), dawInfo.globalInfo->meter.load() };
+    const auto tempo = guideTempo();
     const auto sampleRate = dawInfo.sampleRate.load();
     GuideTrack::Style style;
 
@@ -257,7 +262,7 @@ void HomeBar::saveGuideTrackTo (const juce::File& target, GuideTrack::Style styl
     // The arrangement and tempo as they are when the user has chosen, not
     // when the dialog opened.
     const auto& song = state.global->current;
-    const Tempo tempo { dawInfo.globalInfo->bpm.load(), dawInfo.globalInfo->meter.load() };
+    const auto tempo = guideTempo();
     const auto sampleRate = dawInfo.sampleRate.load();
     const auto names = state.getBlockNames();
 
