@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Amends the LV2 module's description (dsp.ttl and manifest.ttl, written by the
-# framework's manifest program) with what the module's own entry point
+# Amends the LV2 module's description (dsp.ttl, manifest.ttl and ui.ttl,
+# written by the framework's manifest program) with what the module's own entry point
 # (plugin/Lv2Entry.cpp) makes true: the two event ports may stay unconnected,
 # and a host need not offer a URID map, options or a bound on block lengths.
 # The framework also writes the maker's e-mail address as a bare IRI, which
@@ -11,6 +11,12 @@
 # the framework writes the program version as micro version of minor version
 # 0, which marks an experimental plug-in that hosts should not offer. The
 # program version becomes the minor version, micro version 0, in both files.
+#
+# And what the LV2 schemas say of the terms used: the maker and release are
+# properties of a project, so the plug-in is a doap:Project as well; the UI's
+# ui:noUserResize is a feature (and a resizable UI does not have it), not
+# extension data, and opts:interface is extension data, not a feature; the
+# property the framework's presets store their program in is defined.
 # Run as a script:
 #   cmake -DTTL=<dsp.ttl> -DVERSION=<program version> -P <this file>
 
@@ -37,7 +43,17 @@ replace_once("\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbuf
              "\tlv2:optionalFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n")
 replace_once("\tlv2:minorVersion 0 ;\n\tlv2:microVersion ${VERSION} ;\n" "${version}")
 
+replace_once("\ta lv2:Plugin ;\n" "\ta lv2:Plugin ,\n\t\tdoap:Project ;\n")
+
 string(REGEX REPLACE "foaf:mbox <([^:>]+@[^>]+)>" "foaf:mbox <mailto:\\1>" text "${text}")
+
+string(APPEND text "
+plug:Program
+\ta rdf:Property ;
+\trdfs:label \"program\" ;
+\trdfs:comment \"The index of the program a preset selects.\" ;
+\trdfs:range xsd:int .
+")
 
 file(WRITE "${file}" "${text}")
 
@@ -45,4 +61,11 @@ get_filename_component(bundle "${TTL}" DIRECTORY)
 set(file "${bundle}/manifest.ttl")
 file(READ "${file}" text)
 replace_once("\ta lv2:Plugin ;\n" "\ta lv2:Plugin ;\n${version}")
+file(WRITE "${file}" "${text}")
+
+set(file "${bundle}/ui.ttl")
+file(READ "${file}" text)
+replace_once("\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;\n"
+             "\t\topts:interface ,\n\t\tui:resize ;\n")
+replace_once("\t\topts:interface ,\n\t\topts:options ;\n" "\t\topts:options ;\n")
 file(WRITE "${file}" "${text}")

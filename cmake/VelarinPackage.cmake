@@ -37,6 +37,23 @@ install(CODE [[
     file(RENAME "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/Velarin" "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/velarin")
 ]] COMPONENT velarin)
 
+# Debian strips its packages' binaries as dh_strip does, which also drops the
+# compiler's notes (.comment, .note) that the install's strip keeps.
+set(velarin_shipped_binaries
+    bin/velarin
+    lib/vst3/Velarin.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux/Velarin.so
+    lib/lv2/Velarin.lv2/libVelarin.so)
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(binary ${velarin_shipped_binaries})
+            execute_process(
+                COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endif()
+" COMPONENT velarin)
+
 install(FILES ${VELARIN_PACKAGE_FILES}/${VELARIN_PACKAGE_ID}.desktop
     DESTINATION share/applications
     COMPONENT velarin)

@@ -20,12 +20,13 @@ VELARIN_BUILD_PACKAGES=(
 # What the tests and benchmarks need on top: their frameworks, a virtual
 # display for the editor tests, Ardour and lilv's tools for the end-to-end
 # tests (and gdb, which shows where a hung Ardour stands), and for the tests
-# of the Debian package what builds it and what reads what it installs.
+# of the Debian package what builds it, checks it (lintian, and the LV2
+# schemas with their validator) and reads what it installs.
 VELARIN_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xclip
     ardour gdb
-    dpkg-dev lilv-utils desktop-file-utils appstream python3
+    dpkg-dev lilv-utils sordi lv2-dev desktop-file-utils appstream lintian python3
 )
 
 # What building the Debian package needs on top of the build: cpack computes

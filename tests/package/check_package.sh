@@ -3,7 +3,8 @@
 # Builds the Debian package from a build tree with cpack and checks it: its
 # files and control data, then, unpacked into a temporary root, that the
 # binaries find their libraries, that hosts can load the stripped modules and
-# that the menu entry and what software centres read are valid.
+# that the LV2 description, the menu entry and what software centres read are
+# valid; and that Debian's package checker finds nothing to say.
 #
 #   check_package.sh BUILD_DIR WORK_DIR VERSION VST3_ARCH_FOLDER HOST_TOOL
 set -euo pipefail
@@ -142,6 +143,14 @@ export LV2_PATH="$root/usr/lib/lv2"
 lv2info "$uri" > "$work/lv2info.log" 2>&1 || { cat "$work/lv2info.log" >&2; fail "lv2info cannot read $uri"; }
 grep -q "Binary: *file://$lv2_module\$" "$work/lv2info.log" || fail "lv2info shows no binary at $lv2_module"
 
+# The LV2 description validates against the LV2 schemas Debian ships (lv2-dev).
+mapfile -t schemas < <(dpkg -L lv2-dev | grep '\.ttl$')
+[ ${#schemas[@]} -gt 0 ] || fail "lv2-dev has no schemas"
+if ! sord_validate "${schemas[@]}" "$root"/usr/lib/lv2/Velarin.lv2/*.ttl > "$work/sord_validate.log" 2>&1; then
+    cat "$work/sord_validate.log" >&2
+    fail "the LV2 description does not validate against the LV2 schemas"
+fi
+
 # The menu entry validates, and what it names is in the package.
 desktop="$root/usr/share/applications/$id.desktop"
 desktop-file-validate "$desktop" || fail "$id.desktop does not validate"
@@ -157,6 +166,15 @@ if grep -Eq '^(E|W):' "$work/metainfo.log" || ! grep -q 'Validation was successf
 fi
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches another entry than $id.desktop"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not version $version"
+
+# Debian's package checker has nothing to say, its pedantic and informational
+# tags included: the binaries are hardened and stripped as Debian's are.
+lintian --info --pedantic --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log" >&2; fail "lintian failed"; }
+if grep -Ev '^running with root privileges' "$work/lintian.log" | grep -q .; then
+    cat "$work/lintian.log" >&2
+    fail "lintian finds tags in the package"
+fi
 
 copyright="$root/usr/share/doc/velarin/copyright"
 grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" \
