@@ -379,7 +379,12 @@ TEST_F (ArrangementLibraryTest, AnUntidyStoreBuildsTheLibraryItAlwaysHas)
         }
     };
 
-    state->storage.keys = untidyStore (400);
+    {
+        // The save thread may be looking at the keys right now.
+        const juce::ScopedLock lock (state->storage.lock);
+        state->storage.keys = untidyStore (400);
+    }
+
     state->refreshArrangements();
     EXPECT_EQ (state->library.size(), 207u);
     check ("library-after-refresh", listing (state->library), 8569784209738339439ull);
