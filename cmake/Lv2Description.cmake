@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Amends the LV2 module's description (dsp.ttl, manifest.ttl and ui.ttl,
-# written by the framework's manifest program) with what the module's own entry point
-# (plugin/Lv2Entry.cpp) makes true: the two event ports may stay unconnected,
-# and a host need not offer a URID map, options or a bound on block lengths.
+# written by the framework's manifest program) with what the module's own
+# entry point (plugin/Lv2Entry.cpp) makes true: the two event ports may stay
+# unconnected, and a host need not offer a URID map, options or a bound on
+# block lengths.
 # The framework also writes the maker's e-mail address as a bare IRI, which
 # hosts read as a file inside the bundle; it becomes a mailto: IRI.
 #
