@@ -16,14 +16,16 @@ set(VELARIN_PACKAGE_FILES ${PROJECT_SOURCE_DIR}/package)
 # The modules are installed as targets, so that CPACK_STRIP_FILES strips them;
 # strip keeps the dynamic symbol table, and with it the entry points that
 # hosts look up (GetPluginFactory, lv2_descriptor).
+set(velarin_vst3_folder lib/vst3/Velarin.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux)
+set(velarin_lv2_folder lib/lv2/Velarin.lv2)
 install(TARGETS Velarin_VST3
-    LIBRARY DESTINATION lib/vst3/Velarin.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux
+    LIBRARY DESTINATION ${velarin_vst3_folder}
     COMPONENT velarin)
 install(TARGETS Velarin_LV2
-    LIBRARY DESTINATION lib/lv2/Velarin.lv2
+    LIBRARY DESTINATION ${velarin_lv2_folder}
     COMPONENT velarin)
 install(DIRECTORY "${VELARIN_LV2_BUNDLE}/"
-    DESTINATION lib/lv2/Velarin.lv2
+    DESTINATION ${velarin_lv2_folder}
     COMPONENT velarin
     FILES_MATCHING PATTERN "*.ttl")
 
@@ -41,8 +43,8 @@ install(CODE [[
 # compiler's notes (.comment, .note) that the install's strip keeps.
 set(velarin_shipped_binaries
     bin/velarin
-    lib/vst3/Velarin.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux/Velarin.so
-    lib/lv2/Velarin.lv2/libVelarin.so)
+    ${velarin_vst3_folder}/$<TARGET_FILE_NAME:Velarin_VST3>
+    ${velarin_lv2_folder}/$<TARGET_FILE_NAME:Velarin_LV2>)
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
         foreach(binary ${velarin_shipped_binaries})
